@@ -197,6 +197,8 @@ void BramblewayAudioProcessor::parameterChanged(const juce::String& parameterID,
 void BramblewayAudioProcessor::timerCallback()
 {
     mendEnvelopePairs();
+    // The tree records every change; the undo manager trims its history only transaction by transaction.
+    undoManager.beginNewTransaction();
 
     if (const int program = pendingProgram.exchange(0); program > 0)
         setCurrentProgram(program);
