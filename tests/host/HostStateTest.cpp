@@ -83,6 +83,18 @@ void restore(juce::AudioProcessor& plugin, const juce::MemoryBlock& state)
     plugin.setStateInformation(state.getData(), (int) state.getSize());
 }
 
+// The plug-in's own state inside what the host stores: its component's block, in base 64.
+std::unique_ptr<juce::XmlElement> pluginStateIn(const juce::MemoryBlock& hostState)
+{
+    const auto host = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize());
+    if (host == nullptr || host->getChildByName("IComponent") == nullptr)
+        return nullptr;
+    juce::MemoryBlock component;
+    if (!component.fromBase64Encoding(host->getChildByName("IComponent")->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) component.getSize());
+}
+
 } // namespace
 
 TEST(HostedState, EveryParameterReadsWhatTheRestoredProjectHoldsWhateverTheHostSentBefore)
@@ -171,4 +183,21 @@ TEST(HostedState, AProgramMarksTheProjectModified)
     plugin->setCurrentProgram(3);
     pump();
     EXPECT_GE(host.nonParameterChanges, 1);
+}
+
+TEST(HostedState, TheProgramChosenAfterAProjectWasOpenedIsSavedWithIt)
+{
+    auto plugin = load();
+    ASSERT_NE(plugin, nullptr);
+    restore(*plugin, stateOf(*plugin));
+    plugin->setCurrentProgram(4);
+    pump();
+    const auto project = stateOf(*plugin);
+
+    auto reopened = load();
+    ASSERT_NE(reopened, nullptr);
+    restore(*reopened, project);
+    const auto saved = pluginStateIn(stateOf(*reopened));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->getStringAttribute("savedPresetNo"), "4");
 }
