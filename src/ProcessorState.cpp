@@ -11,7 +11,8 @@ namespace
 using RestoredLines = std::array<std::array<std::optional<AutomationLine>, numStems>, numLines>;
 
 // A state block split in one pass into its curves' attributes, by name, and the parameter tree without
-// them. Looking each key up in the XML itself walks thousands of attributes per key.
+// them: the curves live in lineAutomation, and left in the tree they would be saved again after they
+// change. Looking each key up in the XML itself walks thousands of attributes per key.
 struct SplitState
 {
     juce::ValueTree tree;
@@ -114,7 +115,6 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
 
     if (xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
     {
-        // The curves live in lineAutomation; left in the tree they would be saved again after they change.
         parameters.replaceState(state.tree);
         savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
         matchParametersToState();
