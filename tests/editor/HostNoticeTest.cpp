@@ -8,7 +8,6 @@
 
 namespace
 {
-
 // The whole editor on a processor with three presets of its own.
 class EditorWithPresets : public testing::Test
 {

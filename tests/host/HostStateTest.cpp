@@ -94,7 +94,6 @@ std::unique_ptr<juce::XmlElement> pluginStateIn(const juce::MemoryBlock& hostSta
         return nullptr;
     return juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) component.getSize());
 }
-
 } // namespace
 
 TEST(HostedState, EveryParameterReadsWhatTheRestoredProjectHoldsWhateverTheHostSentBefore)
