@@ -549,7 +549,6 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
     saveButton.onClick = [this] { openNameDialog(); };
 
     refillPresetBox();
-    processor.savedPresetNo.referTo(tree.state, savedPresetNoIdent, nullptr, 0);
     if (juce::isPositiveAndNotGreaterThan((int) processor.savedPresetNo, storedPresets()))
         presetBox.setSelectedId(processor.savedPresetNo, juce::dontSendNotification);
     presetBox.onChange = [this] { loadSelectedPreset(); };
@@ -677,7 +676,7 @@ void GlobalPanel::resetAll()
                 toDefault(*tree.getParameter(lineParameterID(k, line)));
     }
     for (int line = 0; line < numLines; ++line)
-        processor.initLineAutomation(line);
+        processor.initLineAutomationAndTellHost(line);
 }
 
 void GlobalPanel::openNameDialog()

@@ -160,8 +160,8 @@ const AutomationLine& EffectModulationLinePanel::automationLine() const
 
 template <typename Edit> void EffectModulationLinePanel::edit(Edit&& change)
 {
-    processor.editLineAutomation([&](auto& automation)
-                                 { change(automation[(size_t) line][(size_t) paramIndex]); });
+    processor.editLineAutomationAndTellHost([&](auto& automation)
+                                            { change(automation[(size_t) line][(size_t) paramIndex]); });
 }
 
 juce::Point<float> EffectModulationLinePanel::pixels(juce::Point<float> breakpoint) const
@@ -173,11 +173,6 @@ void EffectModulationLinePanel::timerCallback()
 {
     repaint();
     stopTimer();
-}
-
-void EffectModulationLinePanel::notifyHost()
-{
-    processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged(true));
 }
 
 int EffectModulationLinePanel::hitBreakpoint(juce::Point<int> position) const
@@ -227,10 +222,7 @@ void EffectModulationLinePanel::mouseDrag(const juce::MouseEvent& event)
         });
     lastDrag.y = mouse.y;
     if (inner)
-    {
         lastDrag.x = mouse.x;
-        notifyHost();
-    }
     repaint();
 }
 
@@ -244,7 +236,6 @@ void EffectModulationLinePanel::mouseDoubleClick(const juce::MouseEvent& event)
             return;
         edit([hit](AutomationLine& points) { points.erase(points.begin() + hit); });
         selected = -1;
-        notifyHost();
         repaint();
         return;
     }
@@ -268,7 +259,6 @@ bool EffectModulationLinePanel::insertOnCurve(juce::Point<int> mouse)
                 juce::jlimit(0.0f, 1.0f, (float) (nearest.y / getHeight()))};
             edit([i, added](AutomationLine& line) { line.insert(line.begin() + (long) i + 1, added); });
             selected = -1;
-            notifyHost();
             repaint();
             return true;
         }
@@ -288,7 +278,7 @@ void EffectModulationLinePanel::toggleBlockAt(int mouseX)
             const auto value = (float) (((int) block->getValue() + 1) % 2);
             block->setValue(value);
             block->sendValueChangedMessageToListeners(value);
-            notifyHost();
+            processor.tellHostStateChanged();
             repaint();
             myGridChangeListener.sendChangeMessage();
             return;
@@ -405,7 +395,7 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     clearAutomation.setButtonText("Clear Automation");
     clearAutomation.onClick = [this]
     {
-        processor.initLineAutomation(line);
+        processor.initLineAutomationAndTellHost(line);
         myReCreateLineChangeListener.sendChangeMessage();
     };
 

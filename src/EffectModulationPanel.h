@@ -60,7 +60,6 @@ private:
     juce::Point<float> pixels(juce::Point<float> breakpoint) const;
     bool insertOnCurve(juce::Point<int> mouse);
     void toggleBlockAt(int mouseX);
-    void notifyHost();
 
     int selected = -1;
     juce::Point<int> lastDrag;

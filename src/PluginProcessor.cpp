@@ -20,6 +20,7 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
 
     createParameters();
     parameters.state = juce::ValueTree(juce::Identifier("Brambleway"));
+    savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
 
     for (size_t line = 0; line < (size_t) numLines; ++line)
     {
@@ -219,41 +220,52 @@ void BramblewayAudioProcessor::mendEnvelopePairs()
             continue;
 
         if (yield == Yield::decay)
-            setParameterPlain(lineParameterID(Stem::LINEVOLDECAY, line), 1.0f - attack);
+            setParameterPlainInGesture(lineParameterID(Stem::LINEVOLDECAY, line), 1.0f - attack);
         else
-            setParameterPlain(lineParameterID(Stem::LINEVOLATTACK, line), 1.0f - decay);
+            setParameterPlainInGesture(lineParameterID(Stem::LINEVOLATTACK, line), 1.0f - decay);
     }
 }
 
 void BramblewayAudioProcessor::setParameterPlain(const juce::String& id, float plainValue)
 {
-    auto* parameter = parameters.getParameter(id);
-    if (parameter == nullptr)
-        return;
+    if (auto* parameter = parameters.getParameter(id))
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(plainValue));
+}
 
-    const float normalised = parameter->convertTo0to1(plainValue);
-    parameter->beginChangeGesture();
-    parameter->setValue(normalised);
-    parameter->sendValueChangedMessageToListeners(normalised);
-    parameter->endChangeGesture();
+void BramblewayAudioProcessor::setParameterPlainInGesture(const juce::String& id, float plainValue)
+{
+    if (auto* parameter = parameters.getParameter(id))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(plainValue));
+        parameter->endChangeGesture();
+    }
 }
 
 void BramblewayAudioProcessor::setGalobalValue(int stemIndex, float value)
 {
     for (int line = 0; line < numLines; ++line)
-        setParameterPlain(lineParameterID(stemIndex, line), value);
+        setParameterPlainInGesture(lineParameterID(stemIndex, line), value);
 }
 
 void BramblewayAudioProcessor::initLineAutomation(int line)
 {
-    editLineAutomation(
-        [line](auto& automation)
-        {
-            auto& lines = automation[(size_t) line];
-            lines.clear();
-            for (int stem = 0; stem < numStems; ++stem)
-                lines.push_back(defaultAutomationLine());
-        });
+    editLineAutomation([line](auto& automation) { flattenLines(automation[(size_t) line]); });
+}
+
+void BramblewayAudioProcessor::initLineAutomationAndTellHost(int line)
+{
+    editLineAutomationAndTellHost([line](auto& automation) { flattenLines(automation[(size_t) line]); });
+}
+
+void BramblewayAudioProcessor::flattenLines(std::vector<AutomationLine>& lines)
+{
+    lines.assign((size_t) numStems, defaultAutomationLine());
+}
+
+void BramblewayAudioProcessor::tellHostStateChanged()
+{
+    updateHostDisplay(ChangeDetails().withNonParameterStateChanged(true));
 }
 
 std::pair<float, float> BramblewayAudioProcessor::calculateEffectModulation(int paramIndex, int line)

@@ -54,7 +54,7 @@ public:
     void deleteProgram(int index);
     void writePresetToFileJSON();
 
-    // The number of the preset chosen last; the editor binds it to the tree property "savedPresetNo".
+    // The number of the preset chosen last: the property "savedPresetNo" of the current state tree.
     juce::CachedValue<int> savedPresetNo;
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
@@ -89,6 +89,8 @@ public:
 
     // Every automation line of the line becomes flat; the last returned values stay.
     void initLineAutomation(int line);
+    // The same from the editor ("Clear Automation", "Reset All"), through editLineAutomationAndTellHost.
+    void initLineAutomationAndTellHost(int line);
     // The automation value now and the one the previous call for this line and index returned. While the
     // lines are being edited it answers the previous value twice and remembers nothing.
     std::pair<float, float> calculateEffectModulation(int paramIndex, int line);
@@ -98,6 +100,15 @@ public:
         const juce::SpinLock::ScopedLockType lock(lineAutomationLock);
         edit(lineAutomation);
     }
+    // Every edit the editor makes goes this way: no parameter shows a curve, so the host is told that the
+    // project changed.
+    template <typename Edit> void editLineAutomationAndTellHost(Edit&& edit)
+    {
+        editLineAutomation(std::forward<Edit>(edit));
+        tellHostStateChanged();
+    }
+    // Marks the project as modified in the host after a change no parameter shows.
+    void tellHostStateChanged();
 
     std::array<std::vector<AutomationLine>, numLines> lineAutomation;
     std::array<std::array<float, numStems>, numLines> lastModulationValues{};
@@ -303,7 +314,16 @@ private:
 
     void createParameters();
     void addParameter(std::unique_ptr<juce::RangedAudioParameter> parameter);
+    // Writes through the parameter, not the tree: the tree's copy of a value lags host changes by a timer
+    // tick, and a write equal to that stale copy would be dropped. The host hears the value but no
+    // gesture, so programs and states leave no automation behind.
     void setParameterPlain(const juce::String& id, float plainValue);
+    // For changes a user makes, which a host in touch or write mode records.
+    void setParameterPlainInGesture(const juce::String& id, float plainValue);
+    static void flattenLines(std::vector<AutomationLine>& lines);
+    // replaceState skips a parameter whose plain value equals the stored one, which leaves an on/off
+    // parameter at any in-between value a host sent: every parameter the state names is set exactly.
+    void matchParametersToState();
     void timerCallback() override;
     void mendEnvelopePairs();
     void applyProgram(int index);

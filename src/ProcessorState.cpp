@@ -3,38 +3,71 @@
 #include "PluginProcessor.h"
 #include "PresetFunctions.h"
 
+#include <unordered_map>
+
 namespace
 {
 // Automation lines read from a state block: the ones it names replace the current ones.
 using RestoredLines = std::array<std::array<std::optional<AutomationLine>, numStems>, numLines>;
 
-std::optional<AutomationLine> readStateAutomation(const juce::XmlElement& xml, int stem, int line)
+// A state block split in one pass into its curves' attributes, by name, and the parameter tree without
+// them: the curves live in lineAutomation, and left in the tree they would be saved again after they
+// change. Looking each key up in the XML itself walks thousands of attributes per key.
+struct SplitState
+{
+    juce::ValueTree tree;
+    std::unordered_map<juce::String, juce::String> curves;
+
+    // An attribute the block lacks reads as empty text.
+    juce::String text(const juce::String& key) const
+    {
+        const auto found = curves.find(key);
+        return found != curves.end() ? found->second : juce::String();
+    }
+};
+
+// The tree is what ValueTree::fromXml would give with the curves' attributes removed; where a name is
+// repeated, the first one counts, as in a lookup.
+SplitState splitState(const juce::XmlElement& xml)
+{
+    SplitState split{juce::ValueTree(xml.getTagName()), {}};
+    juce::NamedValueSet attributes;
+    attributes.setFromXmlAttributes(xml);
+    for (const auto& attribute : attributes)
+    {
+        const auto name = attribute.name.toString();
+        // Binary values came from "base64:" attributes, which were never curves.
+        if (name.startsWith(ptrSTR) && !attribute.value.isBinaryData())
+            split.curves.emplace(name, attribute.value.toString());
+        else if (!split.tree.hasProperty(attribute.name))
+            split.tree.setProperty(attribute.name, attribute.value, nullptr);
+    }
+    for (const auto* child : xml.getChildIterator())
+        split.tree.appendChild(juce::ValueTree::fromXml(*child), nullptr);
+    return split;
+}
+
+std::optional<AutomationLine> readStateAutomation(const SplitState& state, int stem, int line)
 {
     const auto countName = presets::countKey(stem, line);
-    if (!xml.hasAttribute(countName))
+    if (state.curves.count(countName) == 0)
         return std::nullopt;
 
     // Counts read like the C library's atoi; 0 leaves the curve as it is, a negative count empties it.
-    const int n = xml.getStringAttribute(countName).getIntValue();
+    const int n = state.text(countName).getIntValue();
     if (n == 0)
         return std::nullopt;
     if (n < 0)
         return AutomationLine{};
 
     if (presets::hasAmbiguousKeys(stem))
-        if (auto exact = presets::decodeExact(xml.getStringAttribute(presets::exactKey(stem, line)));
+        if (auto exact = presets::decodeExact(state.text(presets::exactKey(stem, line)));
             exact && !exact->empty())
             return *exact;
 
+    // A missing coordinate reads 0.
     return presets::readBreakpoints(
-        stem, line, n, [&xml](const juce::String& key) { return xml.getDoubleAttribute(key, 0.0); });
-}
-
-void removeAutomationAttributes(juce::XmlElement& xml)
-{
-    for (int i = xml.getNumAttributes(); --i >= 0;)
-        if (xml.getAttributeName(i).startsWith(ptrSTR))
-            xml.removeAttribute(xml.getAttributeName(i));
+        stem, line, n, [&state](const juce::String& key) { return state.text(key).getDoubleValue(); });
 }
 } // namespace
 
@@ -74,16 +107,17 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
     if (xml == nullptr)
         return;
 
+    auto state = splitState(*xml);
     auto restored = std::make_unique<RestoredLines>();
     for (int line = 0; line < numLines; ++line)
         for (int k = 0; k < numStems; ++k)
-            (*restored)[(size_t) line][(size_t) k] = readStateAutomation(*xml, k, line);
+            (*restored)[(size_t) line][(size_t) k] = readStateAutomation(state, k, line);
 
     if (xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
     {
-        // The curves live in lineAutomation; left in the tree they would be saved again after they change.
-        removeAutomationAttributes(*xml);
-        parameters.replaceState(juce::ValueTree::fromXml(*xml));
+        parameters.replaceState(state.tree);
+        savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
+        matchParametersToState();
     }
 
     editLineAutomation(
@@ -94,6 +128,21 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
                     if (auto& points = (*restored)[(size_t) line][(size_t) k])
                         lines[(size_t) line][(size_t) k] = std::move(*points);
         });
+}
+
+void BramblewayAudioProcessor::matchParametersToState()
+{
+    // The same reading as the tree's own: a child names its parameter by "id", and one without "value"
+    // holds the default.
+    static const juce::Identifier idKey{"id"}, valueKey{"value"};
+    for (const auto& child : parameters.state)
+        if (auto* parameter = parameters.getParameter(child.getProperty(idKey).toString()))
+        {
+            const auto defaultPlain = parameter->convertFrom0to1(parameter->getDefaultValue());
+            const float stored = parameter->convertTo0to1(child.getProperty(valueKey, defaultPlain));
+            if (parameter->getValue() != stored)
+                parameter->setValueNotifyingHost(stored);
+        }
 }
 
 //======================================================================================================
@@ -137,31 +186,33 @@ void BramblewayAudioProcessor::applyProgram(int index)
     currentProgram = index;
     savedPresetNo = index;
 
-    // Straight through the parameters: the tree's copy of a value lags host changes by a timer tick,
-    // and writing a value equal to that stale copy would be dropped.
-    const auto set = [this](const juce::String& id, float value) { setParameterPlain(id, value); };
-
     for (int k = 0; k < numStems; ++k)
     {
         if (k == Stem::block)
         {
             for (int line = 0; line < numLines; ++line)
                 for (int block = 0; block < numBlocks; ++block)
-                    set(blockParameterID(line, block),
-                        (float) program.blockStates[(size_t) line][(size_t) block]);
-            continue;
+                    setParameterPlain(blockParameterID(line, block),
+                                      (float) program.blockStates[(size_t) line][(size_t) block]);
         }
-        if (presets::isGlobalStem(k))
+        else if (presets::isGlobalStem(k))
         {
-            set(valueTreeNames[k], program.values[0][(size_t) k]);
-            continue;
+            setParameterPlain(valueTreeNames[k], program.values[0][(size_t) k]);
         }
-        for (int line = 0; line < numLines; ++line)
+        else
         {
-            set(lineParameterID(k, line), program.values[(size_t) line][(size_t) k]);
-            editLineAutomation(
-                [&](auto& lines)
-                { lines[(size_t) line][(size_t) k] = program.automation[(size_t) line][(size_t) k]; });
+            for (int line = 0; line < numLines; ++line)
+                setParameterPlain(lineParameterID(k, line), program.values[(size_t) line][(size_t) k]);
         }
     }
+
+    // The curves and the preset number are no parameters: the host learns of them only if told.
+    editLineAutomationAndTellHost(
+        [&program](auto& lines)
+        {
+            for (int line = 0; line < numLines; ++line)
+                for (int k = 0; k < numStems; ++k)
+                    if (k != Stem::block && !presets::isGlobalStem(k))
+                        lines[(size_t) line][(size_t) k] = program.automation[(size_t) line][(size_t) k];
+        });
 }

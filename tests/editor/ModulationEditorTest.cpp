@@ -344,17 +344,18 @@ TEST_F(ModulationRowTest, DragsMoveEndsOnlyVerticallyAndInnerPointsBetweenNeighb
 {
     setCurve({{0.0f, 0.5f}, {0.5f, 0.5f}, {1.0f, 0.5f}});
 
-    // The first breakpoint follows the mouse up and down only, without telling the host.
+    // The first breakpoint follows the mouse up and down only; the host hears of every move.
     press(*row, {2, 50});
     dragTo(*row, {60, 30});
     EXPECT_EQ(curve()[0], juce::Point<float>(0.0f, 0.3f));
     dragTo(*row, {60, 500});
     EXPECT_EQ(curve()[0], juce::Point<float>(0.0f, 1.0f)) << "clamped to the bottom";
-    EXPECT_EQ(host.nonParameterChanges, 0);
+    EXPECT_EQ(host.nonParameterChanges, 2);
 
     press(*row, {800, 50});
     dragTo(*row, {700, 40});
     EXPECT_EQ(curve()[2], juce::Point<float>(1.0f, 0.4f));
+    EXPECT_EQ(host.nonParameterChanges, 3);
 
     // The inner one moves both ways but never past a neighbour.
     press(*row, {400, 50});
@@ -364,7 +365,7 @@ TEST_F(ModulationRowTest, DragsMoveEndsOnlyVerticallyAndInnerPointsBetweenNeighb
     EXPECT_EQ(curve()[1].x, 1.0f);
     dragTo(*row, {-3000, 20});
     EXPECT_EQ(curve()[1].x, 0.0f);
-    EXPECT_EQ(host.nonParameterChanges, 3);
+    EXPECT_EQ(host.nonParameterChanges, 6);
     EXPECT_EQ(curve().size(), 3u);
 
     // A press away from every breakpoint drags nothing.

@@ -1,3 +1,4 @@
+#include "HostSpy.h"
 #include "PluginProcessor.h"
 #include "PresetFunctions.h"
 #include "ProcessorHarness.h"
@@ -379,4 +380,129 @@ TEST_F(State, AProgramUndoesAChangeTheHostMadeJustBefore)
     setPlain(*processor, "CutOff1", 5000.0f);
     processor->setCurrentProgram(1);
     EXPECT_FLOAT_EQ(plainValue(*processor, "CutOff1"), 400.0f);
+}
+
+//======================================================================================================
+
+namespace
+{
+juce::RangedAudioParameter& ranged(juce::AudioProcessorParameter* parameter)
+{
+    return *dynamic_cast<juce::RangedAudioParameter*>(parameter);
+}
+
+testing::AssertionResult holdsExactly(BramblewayAudioProcessor& processor, const std::vector<float>& expected)
+{
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getValue() != expected[(size_t) i])
+            return testing::AssertionFailure()
+                   << ranged(parameters[i]).paramID << " reads " << parameters[i]->getValue()
+                   << " instead of " << expected[(size_t) i];
+    return testing::AssertionSuccess();
+}
+
+// A state block and a program, both taken from one processor, and how each is brought into another.
+struct Carrier
+{
+    const char* what;
+    void (*apply)(BramblewayAudioProcessor& processor, const juce::MemoryBlock& state);
+};
+const Carrier carriers[] = {
+    {"state", [](BramblewayAudioProcessor& processor, const juce::MemoryBlock& state)
+     { processor.setStateInformation(state.getData(), (int) state.getSize()); }},
+    {"program",
+     [](BramblewayAudioProcessor& processor, const juce::MemoryBlock&) { processor.setCurrentProgram(1); }},
+};
+} // namespace
+
+TEST_F(State, EveryParameterReportsExactlyWhatTheRestoredStateOrProgramHolds)
+{
+    // Any normalised value a host may send, stored from one processor as a state and as a program.
+    juce::Random random(31);
+    auto source = makeProcessor();
+    for (auto* parameter : source->getParameters())
+        parameter->setValueNotifyingHost(random.nextFloat());
+    const auto state = save(*source);
+    source->saveProgram("Everything");
+
+    // What the host must read back: the normalised form of each stored plain value; on/off ones 0 or 1.
+    std::vector<float> expected;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
+    ASSERT_NE(xml, nullptr);
+    for (auto* parameter : source->getParameters())
+    {
+        const auto& id = ranged(parameter).paramID;
+        const float stored = plainValue(*source, id);
+        const auto* child = xml->getChildByAttribute("id", id);
+        ASSERT_NE(child, nullptr) << id;
+        ASSERT_EQ((float) child->getDoubleAttribute("value"), stored) << id;
+        expected.push_back(ranged(parameter).convertTo0to1(stored));
+    }
+    ASSERT_EQ(expected.size(), 598u);
+
+    for (const auto& carrier : carriers)
+    {
+        auto processor = makeProcessor();
+        const auto& parameters = processor->getParameters();
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            parameters[i]->setValueNotifyingHost(random.nextFloat());
+            carrier.apply(*processor, state);
+            ASSERT_TRUE(holdsExactly(*processor, expected))
+                << carrier.what << " after moving " << ranged(parameters[i]).paramID;
+        }
+
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost(random.nextFloat());
+        carrier.apply(*processor, state);
+        EXPECT_TRUE(holdsExactly(*processor, expected)) << carrier.what << " after moving all parameters";
+    }
+}
+
+TEST_F(State, ProgramsAndStatesSetParametersWithoutAGesture)
+{
+    auto source = makeProcessor();
+    for (auto* parameter : source->getParameters())
+        parameter->setValueNotifyingHost(parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
+    const auto state = save(*source);
+    source->saveProgram("Far from the defaults");
+
+    for (const auto& carrier : carriers)
+    {
+        auto processor = makeProcessor();
+        testing_support::HostSpy host(*processor);
+        carrier.apply(*processor, state);
+        EXPECT_GE(host.changes, 598) << carrier.what << ": the host still hears every value";
+        EXPECT_EQ(host.gestures, 0) << carrier.what;
+    }
+}
+
+TEST_F(State, TheChosenPresetNumberTravelsWithTheProjectAfterARestore)
+{
+    auto processor = makeProcessor();
+    for (auto* name : {"A", "B", "C"})
+        processor->saveProgram(name);
+    const auto earlier = save(*processor);
+    processor->setCurrentProgram(3);
+    restore(*processor, earlier);
+
+    processor->setCurrentProgram(2);
+    auto reopened = makeProcessor();
+    restore(*reopened, save(*processor));
+    EXPECT_EQ((int) reopened->savedPresetNo, 2);
+    EXPECT_EQ(reopened->getCurrentProgram(), 0) << "the number is remembered, the preset not applied";
+
+    // A state from before any choice carries no number, and clears the one chosen since.
+    restore(*reopened, earlier);
+    EXPECT_EQ((int) reopened->savedPresetNo, 0);
+}
+
+TEST_F(State, AProgramTellsTheHostThatCurvesAndThePresetNumberChanged)
+{
+    auto processor = makeProcessor();
+    processor->saveProgram("Defaults");
+    testing_support::HostSpy host(*processor);
+    processor->setCurrentProgram(1);
+    EXPECT_GE(host.nonParameterChanges, 1);
 }
