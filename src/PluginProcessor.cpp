@@ -49,7 +49,7 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
         initLineAutomation(line);
     }
 
-    programs = presets::readFile(presetsFile);
+    hostPrograms = readPresets();
     startTimer(10);
 }
 

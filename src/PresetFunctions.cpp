@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <mutex>
 #include <sys/stat.h>
 
 BramblewayProgram::BramblewayProgram(juce::String presetName)
@@ -99,6 +100,35 @@ AutomationLine readAutomation(const juce::var& object, int k, int line)
     return readBreakpoints(k, line, count,
                            [&object](const juce::String& key)
                            { return (float) (double) object.getProperty(key, {}); });
+}
+
+// FNV-1a, 64 bits.
+class Hash
+{
+public:
+    void add(const void* data, size_t size)
+    {
+        for (auto* byte = static_cast<const unsigned char*>(data); size > 0; --size, ++byte)
+            value = (value ^ *byte) * 1099511628211ull;
+    }
+    template <typename Plain> void add(Plain item) { add(&item, sizeof(item)); }
+    std::uint64_t value = 14695981039346656037ull;
+};
+
+// A writer that holds the lock this long has hung: changing nothing beats freezing the editor.
+constexpr int lockTimeoutMs = 10000;
+
+// Locks taken with fcntl belong to the whole process and any close releases them, so the instances of
+// one process exclude each other here first, and only one of them holds a lock object at a time.
+std::mutex& inProcessLock()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+juce::String lockName(const juce::File& file)
+{
+    return "Brambleway-presets-" + juce::String::toHexString(file.getFullPathName().hashCode64());
 }
 
 BramblewayProgram readProgram(const juce::var& object)
@@ -243,6 +273,75 @@ bool writeFile(const juce::File& file, const std::vector<BramblewayProgram>& pro
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+std::uint64_t fingerprint(const BramblewayProgram& program)
+{
+    Hash hash;
+    const auto name = program.name.toStdString();
+    hash.add(name.c_str(), name.size() + 1);
+    for (const auto& line : program.blockStates)
+        for (int state : line)
+            hash.add(state);
+    for (const auto& line : program.values)
+        for (float value : line)
+            hash.add(value);
+    for (const auto& line : program.automation)
+        for (const auto& points : line)
+        {
+            hash.add(points.size());
+            for (const auto& point : points)
+            {
+                hash.add(point.x);
+                hash.add(point.y);
+            }
+        }
+    return hash.value;
+}
+
+std::vector<Listed> list(const std::vector<BramblewayProgram>& programs)
+{
+    std::vector<Listed> listed;
+    listed.reserve(programs.size());
+    for (const auto& program : programs)
+        listed.push_back({(int) listed.size(), program.name, fingerprint(program)});
+    return listed;
+}
+
+int locate(const std::vector<Listed>& now, const Listed& record)
+{
+    if (record.position < 0)
+        return -1;
+    if (juce::isPositiveAndBelow(record.position, (int) now.size()) &&
+        now[(size_t) record.position].fingerprint == record.fingerprint)
+        return record.position;
+
+    int found = -1;
+    for (const auto& entry : now)
+        if (entry.fingerprint == record.fingerprint)
+        {
+            if (found >= 0)
+                return -1;
+            found = entry.position;
+        }
+    return found;
+}
+
+Update update(const juce::File& file, const Edit& edit)
+{
+    const std::lock_guard<std::mutex> inProcess(inProcessLock());
+    juce::InterProcessLock acrossProcesses(lockName(file));
+    if (!acrossProcesses.enter(lockTimeoutMs))
+        return {readFile(file), false};
+    const juce::ScopeGuard release{[&acrossProcesses] { acrossProcesses.exit(); }};
+
+    Update result{readFile(file), false};
+    if (!edit(result.programs))
+        return result;
+    result.written = writeFile(file, result.programs);
+    if (!result.written)
+        result.programs = readFile(file);
+    return result;
+}
+
 juce::File locateFile()
 {
     const auto binary = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
@@ -255,9 +354,9 @@ juce::File locateFile()
 } // namespace presets
 
 //======================================================================================================
-// The processor's side of the presets: records made from the current set-up, and the file rewrite.
+// The processor's side of the presets: records made from the current set-up, and changes to the file.
 
-void BramblewayAudioProcessor::saveProgram(const juce::String& name)
+presets::Listed BramblewayAudioProcessor::saveProgram(const juce::String& name)
 {
     BramblewayProgram program(name);
     for (int k = 0; k < numStems; ++k)
@@ -286,19 +385,49 @@ void BramblewayAudioProcessor::saveProgram(const juce::String& name)
                         program.automation[(size_t) line][(size_t) k] = lines[(size_t) line][(size_t) k];
         });
 
-    programs.push_back(std::move(program));
-    writePresetToFileJSON();
+    size_t position = 0;
+    const bool written = writePresetToFileJSON(
+        [&](auto& records)
+        {
+            position = records.size();
+            records.push_back(std::move(program));
+            return true;
+        });
+    return written ? presetListing[position] : presets::Listed{};
 }
 
-void BramblewayAudioProcessor::deleteProgram(int index)
+int BramblewayAudioProcessor::deleteProgram(presets::Listed preset)
 {
-    if (!juce::isPositiveAndNotGreaterThan(index, (int) programs.size()) || index == 0)
-        return;
-    programs.erase(programs.begin() + (index - 1));
-    writePresetToFileJSON();
+    int position = -1;
+    const bool written = writePresetToFileJSON(
+        [&](auto& records)
+        {
+            // The last remaining preset stays.
+            position = records.size() > 1 ? presets::locate(presets::list(records), preset) : -1;
+            if (position >= 0)
+                records.erase(records.begin() + position);
+            return position >= 0;
+        });
+    return written ? position : -1;
 }
 
-void BramblewayAudioProcessor::writePresetToFileJSON()
+bool BramblewayAudioProcessor::writePresetToFileJSON(const presets::Edit& edit)
 {
-    presets::writeFile(presetsFile, programs);
+    auto result = presets::update(presetsFile, edit);
+    takePresets(std::move(result.programs));
+    return result.written;
+}
+
+const std::vector<presets::Listed>& BramblewayAudioProcessor::readPresets()
+{
+    takePresets(presets::readFile(presetsFile));
+    return presetListing;
+}
+
+void BramblewayAudioProcessor::takePresets(std::vector<BramblewayProgram> records)
+{
+    programs = std::move(records);
+    presetListing = presets::list(programs);
+    if (const int position = presets::locate(presetListing, chosenPreset); position >= 0)
+        chosenPreset.position = position;
 }

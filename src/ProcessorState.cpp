@@ -100,7 +100,7 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
 
 int BramblewayAudioProcessor::getNumPrograms()
 {
-    return 1 + (int) programs.size();
+    return 1 + (int) hostPrograms.size();
 }
 
 int BramblewayAudioProcessor::getCurrentProgram()
@@ -112,23 +112,48 @@ const juce::String BramblewayAudioProcessor::getProgramName(int index)
 {
     if (index == 0)
         return "Init";
-    return juce::isPositiveAndNotGreaterThan(index, (int) programs.size()) ? programs[(size_t) index - 1].name
-                                                                           : juce::String();
+    return juce::isPositiveAndNotGreaterThan(index, (int) hostPrograms.size())
+               ? hostPrograms[(size_t) index - 1].name
+               : juce::String();
 }
 
 void BramblewayAudioProcessor::setCurrentProgram(int index)
 {
-    if (!juce::isPositiveAndNotGreaterThan(index, (int) programs.size()) || index == 0)
+    if (!juce::isPositiveAndNotGreaterThan(index, (int) hostPrograms.size()) || index == 0)
         return;
 
-    // A host may switch programs from its audio thread; applying one copies curves, so it waits for the
-    // message thread there.
+    // A host may switch programs from its audio thread; applying one reads the file and copies curves, so
+    // it waits for the message thread there.
     if (!juce::MessageManager::existsAndIsCurrentThread())
     {
         pendingProgram.store(index);
         return;
     }
-    applyProgram(index);
+    if (choosePreset(hostPrograms[(size_t) index - 1]))
+        currentProgram = index;
+}
+
+bool BramblewayAudioProcessor::choosePreset(presets::Listed preset)
+{
+    readPresets();
+    const int position = presets::locate(presetListing, preset);
+    if (position < 0)
+        return false;
+
+    applyProgram(position + 1);
+    chosenPreset = presetListing[(size_t) position];
+    // applyProgram numbers the preset by its place in the file; the host knows it by its place in the
+    // list it was given at load, if it knows it at all.
+    currentProgram = hostNumber(chosenPreset);
+    return true;
+}
+
+int BramblewayAudioProcessor::hostNumber(const presets::Listed& preset) const
+{
+    for (const auto& listed : hostPrograms)
+        if (listed.fingerprint == preset.fingerprint)
+            return listed.position + 1;
+    return 0;
 }
 
 void BramblewayAudioProcessor::applyProgram(int index)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -242,4 +243,35 @@ TEST_F(PresetFile, AFailedWriteLeavesTheOldFileIntact)
     juce::MemoryBlock after;
     file.loadFileAsData(after);
     EXPECT_EQ(before, after);
+}
+
+// File locks taken with fcntl do not exclude the threads of one process from each other: instances in
+// one host must still take turns.
+TEST_F(PresetFile, UpdatesFromManyThreadsOfOneProcessAllLand)
+{
+    const int threads = 4, perThread = 4;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back(
+            [this, t]
+            {
+                for (int k = 0; k < perThread; ++k)
+                    presets::update(file,
+                                    [&](auto& records)
+                                    {
+                                        records.emplace_back(juce::String(t) + "-" + juce::String(k));
+                                        return true;
+                                    });
+            });
+    for (auto& writer : writers)
+        writer.join();
+
+    juce::StringArray names;
+    for (const auto& program : presets::readFile(file))
+        names.add(program.name);
+    ASSERT_EQ(names.size(), threads * perThread);
+    for (int t = 0; t < threads; ++t)
+        for (int k = 1; k < perThread; ++k)
+            EXPECT_LT(names.indexOf(juce::String(t) + "-" + juce::String(k - 1)),
+                      names.indexOf(juce::String(t) + "-" + juce::String(k)));
 }
