@@ -399,6 +399,8 @@ private:
     std::vector<BramblewayProgram> programs;
     std::vector<presets::Listed> presetListing;
     presets::Listed chosenPreset;
+    // The file as this instance last read it; an unchanged file is not parsed again.
+    std::optional<presets::Stamp> readStamp;
     // Set at construction only, so hosts read it from any thread.
     std::vector<presets::Listed> hostPrograms;
     // A program a host chose off the message thread, applied there; 0 when none waits.

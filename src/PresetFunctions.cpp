@@ -159,6 +159,14 @@ BramblewayProgram readProgram(const juce::var& object)
     }
     return program;
 }
+
+// The record as a reader of the file gets it back: a curve without points, say, reads back flat.
+BramblewayProgram asStored(const BramblewayProgram& program)
+{
+    const juce::var object(new juce::DynamicObject());
+    writeProgram(*object.getDynamicObject(), program);
+    return readProgram(object);
+}
 } // namespace
 
 bool isGlobalStem(int stem)
@@ -273,6 +281,17 @@ bool writeFile(const juce::File& file, const std::vector<BramblewayProgram>& pro
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+std::optional<Stamp> stamp(const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+    return Stamp{(std::uint64_t) info.st_ino, (std::uint64_t) info.st_size,
+                 (std::int64_t) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 std::uint64_t fingerprint(const BramblewayProgram& program)
 {
     Hash hash;
@@ -385,12 +404,14 @@ presets::Listed BramblewayAudioProcessor::saveProgram(const juce::String& name)
                         program.automation[(size_t) line][(size_t) k] = lines[(size_t) line][(size_t) k];
         });
 
+    // Listed by the fingerprint every reader of the file will compute.
+    auto stored = presets::asStored(program);
     size_t position = 0;
     const bool written = writePresetToFileJSON(
         [&](auto& records)
         {
             position = records.size();
-            records.push_back(std::move(program));
+            records.push_back(std::move(stored));
             return true;
         });
     return written ? presetListing[position] : presets::Listed{};
@@ -415,12 +436,19 @@ bool BramblewayAudioProcessor::writePresetToFileJSON(const presets::Edit& edit)
 {
     auto result = presets::update(presetsFile, edit);
     takePresets(std::move(result.programs));
+    // Others may write between this write and a stamp taken now: the next listing reads the file again.
+    readStamp.reset();
     return result.written;
 }
 
 const std::vector<presets::Listed>& BramblewayAudioProcessor::readPresets()
 {
-    takePresets(presets::readFile(presetsFile));
+    // Stamped before reading, so a write in between makes the next call read again.
+    if (const auto now = presets::stamp(presetsFile); now != readStamp)
+    {
+        takePresets(presets::readFile(presetsFile));
+        readStamp = now;
+    }
     return presetListing;
 }
 

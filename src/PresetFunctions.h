@@ -66,6 +66,22 @@ std::vector<BramblewayProgram> readFile(const juce::File& file);
 // file could not be written; the old one is then untouched.
 bool writeFile(const juce::File& file, const std::vector<BramblewayProgram>& programs);
 
+// Whether the file has been replaced since it was read, without parsing it again: every write renames a
+// new file over it, which has a new identity, and an edit in place changes the size or the time.
+struct Stamp
+{
+    std::uint64_t inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+
+    bool operator==(const Stamp& other) const
+    {
+        return inode == other.inode && size == other.size && modifiedNs == other.modifiedNs;
+    }
+    bool operator!=(const Stamp& other) const { return !(*this == other); }
+};
+// None for a missing file.
+std::optional<Stamp> stamp(const juce::File& file);
+
 // A record as a list showed it: enough to find it again after other writers have moved it.
 struct Listed
 {

@@ -250,3 +250,18 @@ TEST_F(SharedPresets, TwoProcessesSavingAtOnceLoseNothing)
         }
     }
 }
+
+TEST_F(SharedPresets, ASavedPresetIsKnownByWhatTheFileGivesBack)
+{
+    auto processor = makeProcessor();
+    saveDistinct(*processor, "a");
+    ASSERT_TRUE(processor->choosePreset(listed(*processor, "a")));
+
+    // Only a damaged state leaves a curve without points; the file gives it back flat.
+    processor->editLineAutomation([](auto& lines) { lines[1][(size_t) Stem::Q].clear(); });
+    const auto saved = processor->saveProgram("b");
+    ASSERT_TRUE(processor->choosePreset(saved));
+    EXPECT_EQ(processor->currentPreset().name, "b");
+    EXPECT_EQ(processor->deleteProgram(processor->currentPreset()), 1) << "b, not a";
+    EXPECT_EQ(namesOnDisk(), juce::StringArray("a"));
+}
