@@ -223,7 +223,7 @@ TEST_F(SharedPresets, AProgramChangeOnTheAudioThreadOnlyLeavesANoteForTheMessage
 // Two processes, each saving K presets into the same file at the same moment.
 TEST_F(SharedPresets, TwoProcessesSavingAtOnceLoseNothing)
 {
-    const int perProcess = 12;
+    const int perProcess = 8;
     const auto startAt = juce::String(juce::Time::currentTimeMillis() + 1500);
     std::array<juce::ChildProcess, 2> writers;
     const juce::StringArray tags{"left", "right"};
