@@ -549,6 +549,7 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
     saveButton.onClick = [this] { openNameDialog(); };
 
     refillPresetBox();
+    presetBox.onOpening = [this] { refillPresetBox(); };
     if (juce::isPositiveAndNotGreaterThan((int) processor.savedPresetNo, storedPresets()))
         presetBox.setSelectedId(processor.savedPresetNo, juce::dontSendNotification);
     presetBox.onChange = [this] { loadSelectedPreset(); };
@@ -565,19 +566,30 @@ GlobalPanel::~GlobalPanel()
 
 int GlobalPanel::storedPresets()
 {
-    // Program 0 is "Init"; every other program is a stored preset.
-    return processor.getNumPrograms() - 1;
+    return (int) listed.size();
 }
 
 void GlobalPanel::refillPresetBox()
 {
-    presetBox.clear(juce::sendNotificationAsync);
-    for (int i = 1; i <= storedPresets(); ++i)
-    {
+    showPresets(processor.readPresets());
+}
+
+void GlobalPanel::showPresets(const std::vector<presets::Listed>& now)
+{
+    const auto* shown = selectedPreset();
+    const int keep = shown != nullptr ? presets::locate(now, *shown) : -1;
+    listed = now;
+    presetBox.clear(juce::dontSendNotification);
+    for (const auto& preset : listed)
         // A combo box drops items with empty text, which would shift the selection off the preset.
-        const auto name = processor.getProgramName(i);
-        presetBox.addItem(name.isEmpty() ? "(no name)" : name, i);
-    }
+        presetBox.addItem(preset.name.isEmpty() ? "(no name)" : preset.name, preset.position + 1);
+    presetBox.setSelectedId(keep + 1, juce::dontSendNotification);
+}
+
+const presets::Listed* GlobalPanel::selectedPreset() const
+{
+    const int index = presetBox.getSelectedId() - 1;
+    return juce::isPositiveAndBelow(index, (int) listed.size()) ? &listed[(size_t) index] : nullptr;
 }
 
 void GlobalPanel::resized()
@@ -705,17 +717,19 @@ void GlobalPanel::openNameDialog()
 
 void GlobalPanel::saveAs(const juce::String& name)
 {
-    processor.saveProgram(name);
-    refillPresetBox();
-    const int n = storedPresets();
-    processor.setCurrentProgram(n);
-    presetBox.setSelectedId(n, juce::sendNotificationAsync);
+    const auto saved = processor.saveProgram(name);
+    showPresets(processor.listedPresets());
+    if (saved.position < 0)
+        return;
+    processor.choosePreset(saved);
+    presetBox.setSelectedId(saved.position + 1, juce::sendNotificationAsync);
 }
 
 void GlobalPanel::loadSelectedPreset()
 {
-    if (presetBox.getNumItems() > 0 && presetBox.getSelectedId() != 0)
-        processor.setCurrentProgram(presetBox.getSelectedId());
+    // A preset gone from the file since the box listed it is dropped from the box.
+    if (const auto* preset = selectedPreset(); preset != nullptr && !processor.choosePreset(*preset))
+        showPresets(processor.listedPresets());
 }
 
 void GlobalPanel::deletePresetMenu()
@@ -732,15 +746,14 @@ void GlobalPanel::deletePresetMenu()
 
 void GlobalPanel::deleteCurrentPreset()
 {
-    const int stored = storedPresets();
-    const int f = processor.getCurrentProgram();
-    // The last remaining preset stays, and a current program outside the list erases nothing.
-    if (stored <= 1 || !juce::isPositiveAndNotGreaterThan(f, stored))
+    // Without a current preset, or with only one left in the file, nothing is erased.
+    const int position = processor.deleteProgram(processor.currentPreset());
+    showPresets(processor.listedPresets());
+    if (position < 0 || listed.empty())
         return;
 
-    processor.deleteProgram(f);
-    refillPresetBox();
-    const int h = f == stored ? f - 1 : f;
-    presetBox.setSelectedId(h, juce::sendNotificationAsync);
-    processor.setCurrentProgram(h);
+    // Its successor, or the one before when it was the last.
+    const auto& next = listed[(size_t) juce::jmin(position, (int) listed.size() - 1)];
+    presetBox.setSelectedId(next.position + 1, juce::sendNotificationAsync);
+    processor.choosePreset(next);
 }

@@ -254,6 +254,20 @@ public:
     juce::ComboBox mode;
 };
 
+// Lists the presets file again whenever it opens: other instances change it at any time.
+class PresetBox : public juce::ComboBox
+{
+public:
+    std::function<void()> onOpening;
+
+    void showPopup() override
+    {
+        if (onOpening != nullptr)
+            onOpening();
+        juce::ComboBox::showPopup();
+    }
+};
+
 // The right-hand column: the three global knobs, the bar counter, "Reset All" and the preset controls.
 class GlobalPanel : public juce::Component, public juce::Timer
 {
@@ -277,7 +291,7 @@ public:
     juce::Label titleLabel;
     CustomRoratySlider volumeKnob, resyncKnob;
     juce::TextButton resetButton, saveButton, deleteButton;
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
     CustomRoratySlider dryWetKnob;
     juce::Label barLabel, presetsLabel;
     // The "Add Preset" dialog while it is open; the dialog deletes itself when dismissed.
@@ -291,9 +305,14 @@ private:
     void saveAs(const juce::String& name);
     void deleteCurrentPreset();
     void loadSelectedPreset();
-    // Lists every stored preset; program p is item p.
+    // Lists the presets as the file holds them now; item i is listed[i - 1]. The selected preset stays
+    // selected wherever it has moved.
     void refillPresetBox();
+    void showPresets(const std::vector<presets::Listed>& now);
+    const presets::Listed* selectedPreset() const;
     int storedPresets();
+
+    std::vector<presets::Listed> listed;
 
     std::unique_ptr<Tree::SliderAttachment> volumeAttachment, resyncAttachment, dryWetAttachment;
     // Never shown: the delete confirmation takes the default look-and-feel through it.

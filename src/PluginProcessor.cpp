@@ -50,7 +50,7 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
         initLineAutomation(line);
     }
 
-    programs = presets::readFile(presetsFile);
+    hostPrograms = readPresets();
     startTimer(10);
 }
 

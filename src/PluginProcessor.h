@@ -38,7 +38,10 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    // Program 0 is "Init"; program p is preset record p - 1.
+    // The host's programs: "Init", then the presets as the file listed them when this instance was made.
+    // A host fixes its program list when it loads the plug-in, so this list never changes afterwards;
+    // program p applies that preset as the file holds it now, wherever it has moved, or nothing once it
+    // is gone. The current program is 0 while the current preset is none of these.
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram(int index) override;
@@ -48,11 +51,20 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
-    // The editor's preset actions: append the current set-up as a record, or remove record index - 1;
-    // both rewrite the presets file.
-    void saveProgram(const juce::String& name);
-    void deleteProgram(int index);
-    void writePresetToFileJSON();
+    // The editor's presets, message thread only. Other instances change the file at any time: these read
+    // it again, and a preset is named by the listing the user saw.
+    const std::vector<presets::Listed>& readPresets();
+    // The listing as this instance last read or wrote the file.
+    const std::vector<presets::Listed>& listedPresets() const { return presetListing; }
+    // Appends the current set-up as a record; its listing, or position -1 when the file was not written.
+    presets::Listed saveProgram(const juce::String& name);
+    // Removes that record unless it is the only one left; its position, or -1 when nothing was removed.
+    // Taken by value, as the listing it comes from is replaced on the way.
+    int deleteProgram(presets::Listed preset);
+    // Applies the record as the file holds it now; false when it is gone.
+    bool choosePreset(presets::Listed preset);
+    // The preset applied last, as the latest listing places it; position -1 before any.
+    const presets::Listed& currentPreset() const { return chosenPreset; }
 
     // The number of the preset chosen last: the property "savedPresetNo" of the current state tree.
     juce::CachedValue<int> savedPresetNo;
@@ -327,6 +339,9 @@ private:
     void timerCallback() override;
     void mendEnvelopePairs();
     void applyProgram(int index);
+    bool writePresetToFileJSON(const presets::Edit& edit);
+    void takePresets(std::vector<BramblewayProgram> records);
+    int hostNumber(const presets::Listed& preset) const;
 
     // Engine.cpp
     void processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
@@ -397,9 +412,17 @@ private:
 
     juce::SpinLock lineAutomationLock;
 
-    int currentProgram = 0;
+    // Read from the host's threads.
+    std::atomic<int> currentProgram{0};
     juce::File presetsFile;
+    // The file as last read or written, the same as listed, and the preset applied last.
     std::vector<BramblewayProgram> programs;
+    std::vector<presets::Listed> presetListing;
+    presets::Listed chosenPreset;
+    // The file as this instance last read it; an unchanged file is not parsed again.
+    std::optional<presets::Stamp> readStamp;
+    // Set at construction only, so hosts read it from any thread.
+    std::vector<presets::Listed> hostPrograms;
     // A program a host chose off the message thread, applied there; 0 when none waits.
     std::atomic<int> pendingProgram{0};
 

@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <mutex>
 #include <sys/stat.h>
 
 BramblewayProgram::BramblewayProgram(juce::String presetName)
@@ -101,6 +102,35 @@ AutomationLine readAutomation(const juce::var& object, int k, int line)
                            { return (float) (double) object.getProperty(key, {}); });
 }
 
+// FNV-1a, 64 bits.
+class Hash
+{
+public:
+    void add(const void* data, size_t size)
+    {
+        for (auto* byte = static_cast<const unsigned char*>(data); size > 0; --size, ++byte)
+            value = (value ^ *byte) * 1099511628211ull;
+    }
+    template <typename Plain> void add(Plain item) { add(&item, sizeof(item)); }
+    std::uint64_t value = 14695981039346656037ull;
+};
+
+// A writer that holds the lock this long has hung: changing nothing beats freezing the editor.
+constexpr int lockTimeoutMs = 10000;
+
+// Locks taken with fcntl belong to the whole process and any close releases them, so the instances of
+// one process exclude each other here first, and only one of them holds a lock object at a time.
+std::mutex& inProcessLock()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+juce::String lockName(const juce::File& file)
+{
+    return "Brambleway-presets-" + juce::String::toHexString(file.getFullPathName().hashCode64());
+}
+
 BramblewayProgram readProgram(const juce::var& object)
 {
     BramblewayProgram program(object.getProperty("PresetName", {}).toString());
@@ -128,6 +158,14 @@ BramblewayProgram readProgram(const juce::var& object)
         }
     }
     return program;
+}
+
+// The record as a reader of the file gets it back: a curve without points, say, reads back flat.
+BramblewayProgram asStored(const BramblewayProgram& program)
+{
+    const juce::var object(new juce::DynamicObject());
+    writeProgram(*object.getDynamicObject(), program);
+    return readProgram(object);
 }
 } // namespace
 
@@ -243,6 +281,99 @@ bool writeFile(const juce::File& file, const std::vector<BramblewayProgram>& pro
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+std::optional<Stamp> stamp(const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+    return Stamp{(std::uint64_t) info.st_ino, (std::uint64_t) info.st_size,
+                 (std::int64_t) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+std::uint64_t fingerprint(const BramblewayProgram& program)
+{
+    Hash hash;
+    const auto name = program.name.toStdString();
+    hash.add(name.c_str(), name.size() + 1);
+    for (const auto& line : program.blockStates)
+        for (int state : line)
+            hash.add(state);
+    for (const auto& line : program.values)
+        for (float value : line)
+            hash.add(value);
+    for (const auto& line : program.automation)
+        for (const auto& points : line)
+        {
+            hash.add(points.size());
+            for (const auto& point : points)
+            {
+                hash.add(point.x);
+                hash.add(point.y);
+            }
+        }
+    return hash.value;
+}
+
+std::vector<Listed> list(const std::vector<BramblewayProgram>& programs)
+{
+    std::vector<Listed> listed;
+    listed.reserve(programs.size());
+    for (const auto& program : programs)
+        listed.push_back({(int) listed.size(), program.name, fingerprint(program)});
+    return listed;
+}
+
+int locate(const std::vector<Listed>& now, const Listed& record)
+{
+    if (record.position < 0)
+        return -1;
+    if (juce::isPositiveAndBelow(record.position, (int) now.size()) &&
+        now[(size_t) record.position].fingerprint == record.fingerprint)
+        return record.position;
+
+    int found = -1;
+    for (const auto& entry : now)
+        if (entry.fingerprint == record.fingerprint)
+        {
+            if (found >= 0)
+                return -1;
+            found = entry.position;
+        }
+    return found;
+}
+
+namespace
+{
+// A file that held something but gave no records is damaged, or from a newer version: a change would
+// replace it with the edited empty list, so a copy stays beside it for the user to recover.
+void keepUnreadable(const juce::File& file, size_t recordsBeforeEdit)
+{
+    if (recordsBeforeEdit == 0 && file.getSize() > 0)
+        file.copyFileTo(file.getSiblingFile(file.getFileName() + ".unreadable").getNonexistentSibling(false));
+}
+} // namespace
+
+Update update(const juce::File& file, const Edit& edit)
+{
+    const std::lock_guard<std::mutex> inProcess(inProcessLock());
+    juce::InterProcessLock acrossProcesses(lockName(file));
+    if (!acrossProcesses.enter(lockTimeoutMs))
+        return {readFile(file), false};
+    const juce::ScopeGuard release{[&acrossProcesses] { acrossProcesses.exit(); }};
+
+    Update result{readFile(file), false};
+    const auto recordsRead = result.programs.size();
+    if (!edit(result.programs))
+        return result;
+    keepUnreadable(file, recordsRead);
+    result.written = writeFile(file, result.programs);
+    if (!result.written)
+        result.programs = readFile(file);
+    return result;
+}
+
 juce::File locateFile()
 {
     const auto binary = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
@@ -255,9 +386,9 @@ juce::File locateFile()
 } // namespace presets
 
 //======================================================================================================
-// The processor's side of the presets: records made from the current set-up, and the file rewrite.
+// The processor's side of the presets: records made from the current set-up, and changes to the file.
 
-void BramblewayAudioProcessor::saveProgram(const juce::String& name)
+presets::Listed BramblewayAudioProcessor::saveProgram(const juce::String& name)
 {
     BramblewayProgram program(name);
     for (int k = 0; k < numStems; ++k)
@@ -286,19 +417,58 @@ void BramblewayAudioProcessor::saveProgram(const juce::String& name)
                         program.automation[(size_t) line][(size_t) k] = lines[(size_t) line][(size_t) k];
         });
 
-    programs.push_back(std::move(program));
-    writePresetToFileJSON();
+    // Listed by the fingerprint every reader of the file will compute.
+    auto stored = presets::asStored(program);
+    size_t position = 0;
+    const bool written = writePresetToFileJSON(
+        [&](auto& records)
+        {
+            position = records.size();
+            records.push_back(std::move(stored));
+            return true;
+        });
+    return written ? presetListing[position] : presets::Listed{};
 }
 
-void BramblewayAudioProcessor::deleteProgram(int index)
+int BramblewayAudioProcessor::deleteProgram(presets::Listed preset)
 {
-    if (!juce::isPositiveAndNotGreaterThan(index, (int) programs.size()) || index == 0)
-        return;
-    programs.erase(programs.begin() + (index - 1));
-    writePresetToFileJSON();
+    int position = -1;
+    const bool written = writePresetToFileJSON(
+        [&](auto& records)
+        {
+            // The last remaining preset stays.
+            position = records.size() > 1 ? presets::locate(presets::list(records), preset) : -1;
+            if (position >= 0)
+                records.erase(records.begin() + position);
+            return position >= 0;
+        });
+    return written ? position : -1;
 }
 
-void BramblewayAudioProcessor::writePresetToFileJSON()
+bool BramblewayAudioProcessor::writePresetToFileJSON(const presets::Edit& edit)
 {
-    presets::writeFile(presetsFile, programs);
+    auto result = presets::update(presetsFile, edit);
+    takePresets(std::move(result.programs));
+    // Others may write between this write and a stamp taken now: the next listing reads the file again.
+    readStamp.reset();
+    return result.written;
+}
+
+const std::vector<presets::Listed>& BramblewayAudioProcessor::readPresets()
+{
+    // Stamped before reading, so a write in between makes the next call read again.
+    if (const auto now = presets::stamp(presetsFile); now != readStamp)
+    {
+        takePresets(presets::readFile(presetsFile));
+        readStamp = now;
+    }
+    return presetListing;
+}
+
+void BramblewayAudioProcessor::takePresets(std::vector<BramblewayProgram> records)
+{
+    programs = std::move(records);
+    presetListing = presets::list(programs);
+    if (const int position = presets::locate(presetListing, chosenPreset); position >= 0)
+        chosenPreset.position = position;
 }

@@ -6,6 +6,8 @@
 #include "AutomationLine.h"
 #include "SharedTables.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,6 +65,49 @@ std::vector<BramblewayProgram> readFile(const juce::File& file);
 // Replaces the file in one rename, so a crash or a full disk never leaves it truncated. False when the
 // file could not be written; the old one is then untouched.
 bool writeFile(const juce::File& file, const std::vector<BramblewayProgram>& programs);
+
+// Whether the file has been replaced since it was read, without parsing it again: every write renames a
+// new file over it, which has a new identity, and an edit in place changes the size or the time.
+struct Stamp
+{
+    std::uint64_t inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+
+    bool operator==(const Stamp& other) const
+    {
+        return inode == other.inode && size == other.size && modifiedNs == other.modifiedNs;
+    }
+    bool operator!=(const Stamp& other) const { return !(*this == other); }
+};
+// None for a missing file.
+std::optional<Stamp> stamp(const juce::File& file);
+
+// A record as a list showed it: enough to find it again after other writers have moved it.
+struct Listed
+{
+    int position = -1; // in that list, from 0; -1 for none
+    juce::String name;
+    std::uint64_t fingerprint = 0;
+};
+
+// Equal for records that read back alike, different otherwise (but for a 64-bit hash collision).
+std::uint64_t fingerprint(const BramblewayProgram& program);
+std::vector<Listed> list(const std::vector<BramblewayProgram>& programs);
+// Where the listed record is in `now`: at its old place if it is still there, else the one place that
+// holds a record like it; -1 when it is gone, or when two such records leave it unclear.
+int locate(const std::vector<Listed>& now, const Listed& record);
+
+// Every change to the file goes through here. Other instances, in this process or another, may have
+// written it since this one read it: under a lock that all of them take for this file, the file is
+// read again, `edit` changes those records (returning false when it changes nothing) and the result is
+// written back atomically.
+using Edit = std::function<bool(std::vector<BramblewayProgram>&)>;
+struct Update
+{
+    std::vector<BramblewayProgram> programs; // what the file holds afterwards
+    bool written = false;
+};
+Update update(const juce::File& file, const Edit& edit);
 
 // The presets file in the bundle folder that holds the running plug-in binary; beside a plain
 // executable (a test or a host without a bundle), in the executable's folder.

@@ -149,7 +149,7 @@ void BramblewayAudioProcessor::matchParametersToState()
 
 int BramblewayAudioProcessor::getNumPrograms()
 {
-    return 1 + (int) programs.size();
+    return 1 + (int) hostPrograms.size();
 }
 
 int BramblewayAudioProcessor::getCurrentProgram()
@@ -161,29 +161,52 @@ const juce::String BramblewayAudioProcessor::getProgramName(int index)
 {
     if (index == 0)
         return "Init";
-    return juce::isPositiveAndNotGreaterThan(index, (int) programs.size()) ? programs[(size_t) index - 1].name
-                                                                           : juce::String();
+    return juce::isPositiveAndNotGreaterThan(index, (int) hostPrograms.size())
+               ? hostPrograms[(size_t) index - 1].name
+               : juce::String();
 }
 
 void BramblewayAudioProcessor::setCurrentProgram(int index)
 {
-    if (!juce::isPositiveAndNotGreaterThan(index, (int) programs.size()) || index == 0)
+    if (!juce::isPositiveAndNotGreaterThan(index, (int) hostPrograms.size()) || index == 0)
         return;
 
-    // A host may switch programs from its audio thread; applying one copies curves, so it waits for the
-    // message thread there.
+    // A host may switch programs from its audio thread; applying one reads the file and copies curves, so
+    // it waits for the message thread there.
     if (!juce::MessageManager::existsAndIsCurrentThread())
     {
         pendingProgram.store(index);
         return;
     }
-    applyProgram(index);
+    if (choosePreset(hostPrograms[(size_t) index - 1]))
+        currentProgram = index;
+}
+
+bool BramblewayAudioProcessor::choosePreset(presets::Listed preset)
+{
+    readPresets();
+    const int position = presets::locate(presetListing, preset);
+    if (position < 0)
+        return false;
+
+    applyProgram(position + 1);
+    chosenPreset = presetListing[(size_t) position];
+    // The host knows the preset by its place in the list it was given at load, if it knows it at all.
+    currentProgram = hostNumber(chosenPreset);
+    return true;
+}
+
+int BramblewayAudioProcessor::hostNumber(const presets::Listed& preset) const
+{
+    for (const auto& listed : hostPrograms)
+        if (listed.fingerprint == preset.fingerprint)
+            return listed.position + 1;
+    return 0;
 }
 
 void BramblewayAudioProcessor::applyProgram(int index)
 {
     const auto& program = programs[(size_t) index - 1];
-    currentProgram = index;
     savedPresetNo = index;
 
     for (int k = 0; k < numStems; ++k)

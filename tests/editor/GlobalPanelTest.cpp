@@ -42,6 +42,16 @@ protected:
             processor.saveProgram(name);
     }
 
+    // Line 2's volume at -12 dB in "quiet", at 3 dB in "loud".
+    const juce::String volume = lineParameterID(Stem::LineVolume, 2);
+    void storeQuietAndLoud()
+    {
+        testing_support::setPlain(processor, volume, -12.0f);
+        store({"quiet"});
+        testing_support::setPlain(processor, volume, 3.0f);
+        store({"loud"});
+    }
+
     void openPanel()
     {
         panel = std::make_unique<GlobalPanel>(processor);
@@ -60,6 +70,17 @@ protected:
     {
         panel->deletePresetMenu();
         answer(1);
+    }
+
+    // The number of the preset applied last in the box's numbering; 0 for none.
+    int current() const { return processor.currentPreset().position + 1; }
+
+    juce::StringArray namesInBox() const
+    {
+        juce::StringArray names;
+        for (int i = 0; i < panel->presetBox.getNumItems(); ++i)
+            names.add(panel->presetBox.getItemText(i));
+        return names;
     }
 
     juce::StringArray namesOnDisk() const
@@ -168,7 +189,7 @@ TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndFlattensEveryLineButKeeps
     BramblewayAudioProcessor fresh;
     EXPECT_EQ(processor.lineAutomation, fresh.lineAutomation);
     EXPECT_EQ(file.loadFileAsString(), fileBefore);
-    EXPECT_EQ(processor.getNumPrograms(), 3);
+    EXPECT_EQ(panel->presetBox.getNumItems(), 2);
     EXPECT_EQ(panel->presetBox.getSelectedId(), 2);
 }
 
@@ -186,7 +207,8 @@ TEST_F(PresetsOnDisk, SaveStoresEveryNameAsTypedAndSelectsTheNewPreset)
         EXPECT_EQ(namesOnDisk(), expected);
         EXPECT_EQ(panel->presetBox.getNumItems(), expected.size());
         EXPECT_EQ(panel->presetBox.getSelectedId(), expected.size());
-        EXPECT_EQ(processor.getCurrentProgram(), expected.size());
+        EXPECT_EQ(current(), expected.size());
+        EXPECT_EQ(processor.getCurrentProgram(), 0) << "the host's list was fixed before these existed";
     }
     // The box cannot list an empty text.
     EXPECT_EQ(panel->presetBox.getItemText(2), "(no name)");
@@ -199,7 +221,7 @@ TEST_F(PresetsOnDisk, CancellingTheNameDialogStoresNothing)
     panel->saveButton.onClick();
     answer(0);
     EXPECT_EQ(namesOnDisk(), juce::StringArray("A"));
-    EXPECT_EQ(processor.getNumPrograms(), 2);
+    EXPECT_EQ(panel->presetBox.getNumItems(), 1);
 }
 
 TEST_F(PresetsOnDisk, DeleteErasesTheCurrentPresetAndSelectsItsSuccessorOrTheOneBefore)
@@ -215,20 +237,19 @@ TEST_F(PresetsOnDisk, DeleteErasesTheCurrentPresetAndSelectsItsSuccessorOrTheOne
     for (const auto& c : cases)
     {
         SCOPED_TRACE("deleting " + std::to_string(c.current));
-        while (processor.getNumPrograms() > 1)
-            processor.deleteProgram(1);
+        file.deleteFile();
         store({"1", "2", "3", "4", "5"});
         openPanel();
         panel->presetBox.setSelectedId(c.current, juce::sendNotificationSync);
-        ASSERT_EQ(processor.getCurrentProgram(), c.current);
+        ASSERT_EQ(current(), c.current);
 
         deleteCurrent();
 
         EXPECT_EQ(namesOnDisk(), c.left);
         EXPECT_EQ(panel->presetBox.getNumItems(), 4);
         EXPECT_EQ(panel->presetBox.getSelectedId(), c.selected);
-        EXPECT_EQ(processor.getCurrentProgram(), c.selected);
-        EXPECT_EQ(processor.getProgramName(c.selected), c.left[c.selected - 1]);
+        EXPECT_EQ(current(), c.selected);
+        EXPECT_EQ(processor.currentPreset().name, c.left[c.selected - 1]);
     }
 }
 
@@ -237,7 +258,7 @@ TEST_F(PresetsOnDisk, DeleteKeepsTheLastPresetAndErasesNothingWithoutACurrentOne
     store({"only"});
     openPanel();
     panel->presetBox.setSelectedId(1, juce::sendNotificationSync);
-    EXPECT_EQ(processor.getCurrentProgram(), 1) << "one stored preset still loads";
+    EXPECT_EQ(current(), 1) << "one stored preset still loads";
     deleteCurrent();
     EXPECT_EQ(namesOnDisk(), juce::StringArray("only"));
 
@@ -253,11 +274,7 @@ TEST_F(PresetsOnDisk, DeleteKeepsTheLastPresetAndErasesNothingWithoutACurrentOne
 
 TEST_F(PresetsOnDisk, ChoosingAPresetAppliesItAgainAfterTheRefreshWithoutHarm)
 {
-    const auto volume = lineParameterID(Stem::LineVolume, 2);
-    testing_support::setPlain(processor, volume, -12.0f);
-    store({"quiet"});
-    testing_support::setPlain(processor, volume, 3.0f);
-    store({"loud"});
+    storeQuietAndLoud();
     openPanel();
     const auto fileBefore = file.loadFileAsString();
 
@@ -265,12 +282,12 @@ TEST_F(PresetsOnDisk, ChoosingAPresetAppliesItAgainAfterTheRefreshWithoutHarm)
     EXPECT_EQ(testing_support::plainValue(processor, volume), -12.0f);
 
     save("copy");
-    EXPECT_EQ(processor.getCurrentProgram(), 3);
+    EXPECT_EQ(current(), 3);
     EXPECT_EQ(testing_support::plainValue(processor, volume), -12.0f);
     EXPECT_EQ(namesOnDisk(), juce::StringArray({"quiet", "loud", "copy"}));
     EXPECT_NE(file.loadFileAsString(), fileBefore);
     pumpMessages(50);
-    EXPECT_EQ(processor.getCurrentProgram(), 3);
+    EXPECT_EQ(current(), 3);
     EXPECT_EQ(panel->presetBox.getSelectedId(), 3);
 }
 
@@ -290,7 +307,7 @@ TEST_F(PresetsOnDisk, ADialogAnsweredAfterThePanelIsGoneReachesNothing)
     answer(1);
 
     EXPECT_EQ(namesOnDisk(), juce::StringArray({"A", "B"}));
-    EXPECT_EQ(processor.getNumPrograms(), 3);
+    EXPECT_EQ(processor.listedPresets().size(), 2u);
 }
 
 TEST_F(PresetsOnDisk, OpensWithTheLastChosenPresetSelectedWithoutLoadingIt)
@@ -307,4 +324,56 @@ TEST_F(PresetsOnDisk, OpensWithTheLastChosenPresetSelectedWithoutLoadingIt)
     EXPECT_EQ(fresh.presetBox.getNumItems(), 3);
     EXPECT_EQ(fresh.presetBox.getSelectedId(), 2);
     EXPECT_EQ(reopened.getCurrentProgram(), 0);
+}
+
+// Other instances change the file while this panel is open.
+TEST_F(PresetsOnDisk, TheBoxListsTheFileAsItIsWhenItOpensWithTheSamePresetSelected)
+{
+    store({"1", "2", "3"});
+    openPanel();
+    panel->presetBox.setSelectedId(3, juce::sendNotificationSync);
+
+    BramblewayAudioProcessor other(file);
+    other.deleteProgram(other.listedPresets()[0]);
+    other.saveProgram("theirs");
+    EXPECT_EQ(namesInBox(), juce::StringArray({"1", "2", "3"})) << "closed, it keeps what it listed";
+
+    panel->presetBox.showPopup();
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages(50);
+    EXPECT_EQ(namesInBox(), juce::StringArray({"2", "3", "theirs"}));
+    EXPECT_EQ(panel->presetBox.getText(), "3");
+}
+
+TEST_F(PresetsOnDisk, DelErasesThePresetTheUserChoseAfterAnotherInstanceMovedIt)
+{
+    store({"1", "2", "3", "4", "5"});
+    openPanel();
+    panel->presetBox.setSelectedId(3, juce::sendNotificationSync);
+
+    BramblewayAudioProcessor other(file);
+    other.deleteProgram(other.listedPresets()[0]);
+    deleteCurrent();
+
+    EXPECT_EQ(namesOnDisk(), juce::StringArray({"2", "4", "5"}));
+    EXPECT_EQ(namesInBox(), juce::StringArray({"2", "4", "5"}));
+    EXPECT_EQ(panel->presetBox.getText(), "4") << "its successor";
+    EXPECT_EQ(processor.currentPreset().name, "4");
+}
+
+TEST_F(PresetsOnDisk, ChoosingAppliesThePresetAsTheFileHoldsItNowAndNothingOnceItIsGone)
+{
+    storeQuietAndLoud();
+    openPanel();
+    testing_support::setPlain(processor, volume, 0.0f);
+
+    BramblewayAudioProcessor other(file);
+    other.deleteProgram(other.listedPresets()[0]);
+
+    // The box still lists "quiet" first: it has not been opened since.
+    panel->presetBox.setSelectedId(2, juce::sendNotificationSync);
+    EXPECT_EQ(testing_support::plainValue(processor, volume), 3.0f) << "loud, now first in the file";
+    panel->presetBox.setSelectedId(1, juce::sendNotificationSync);
+    EXPECT_EQ(testing_support::plainValue(processor, volume), 3.0f) << "quiet is gone";
+    EXPECT_EQ(namesInBox(), juce::StringArray({"loud"}));
 }

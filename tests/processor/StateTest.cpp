@@ -283,9 +283,10 @@ TEST_F(State, RestoredCurvesDoNotLingerInTheTree)
 
 TEST_F(State, RestoringLeavesProgramsAndTheirFileAlone)
 {
+    auto writer = makeProcessor();
+    writer->saveProgram("One");
+    writer->saveProgram("Two");
     auto processor = makeProcessor();
-    processor->saveProgram("One");
-    processor->saveProgram("Two");
     processor->setCurrentProgram(2);
     const auto fileTime = presetsFile.getLastModificationTime();
     juce::MemoryBlock fileBefore;
@@ -350,7 +351,7 @@ TEST_F(State, DeletingRewritesTheFile)
     auto processor = makeProcessor();
     for (auto* name : {"A", "B", "C"})
         processor->saveProgram(name);
-    processor->deleteProgram(2);
+    processor->deleteProgram(processor->listedPresets()[1]);
     auto reader = makeProcessor();
     ASSERT_EQ(reader->getNumPrograms(), 3);
     EXPECT_EQ(reader->getProgramName(1), "A");
@@ -374,8 +375,8 @@ TEST_F(State, AProgramChosenOffTheMessageThreadIsAppliedThere)
 
 TEST_F(State, AProgramUndoesAChangeTheHostMadeJustBefore)
 {
+    makeProcessor()->saveProgram("Defaults");
     auto processor = makeProcessor();
-    processor->saveProgram("Defaults");
     // The tree's copy of CutOff1 still says 400 until its timer runs.
     setPlain(*processor, "CutOff1", 5000.0f);
     processor->setCurrentProgram(1);
@@ -480,9 +481,10 @@ TEST_F(State, ProgramsAndStatesSetParametersWithoutAGesture)
 
 TEST_F(State, TheChosenPresetNumberTravelsWithTheProjectAfterARestore)
 {
-    auto processor = makeProcessor();
+    // The host's program list is the file as it was when the instance was made.
     for (auto* name : {"A", "B", "C"})
-        processor->saveProgram(name);
+        makeProcessor()->saveProgram(name);
+    auto processor = makeProcessor();
     const auto earlier = save(*processor);
     processor->setCurrentProgram(3);
     restore(*processor, earlier);
@@ -500,8 +502,8 @@ TEST_F(State, TheChosenPresetNumberTravelsWithTheProjectAfterARestore)
 
 TEST_F(State, AProgramTellsTheHostThatCurvesAndThePresetNumberChanged)
 {
+    makeProcessor()->saveProgram("Defaults");
     auto processor = makeProcessor();
-    processor->saveProgram("Defaults");
     testing_support::HostSpy host(*processor);
     processor->setCurrentProgram(1);
     EXPECT_GE(host.nonParameterChanges, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -242,4 +243,60 @@ TEST_F(PresetFile, AFailedWriteLeavesTheOldFileIntact)
     juce::MemoryBlock after;
     file.loadFileAsData(after);
     EXPECT_EQ(before, after);
+}
+
+// File locks taken with fcntl do not exclude the threads of one process from each other: instances in
+// one host must still take turns.
+TEST_F(PresetFile, UpdatesFromManyThreadsOfOneProcessAllLand)
+{
+    const int threads = 4, perThread = 4;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back(
+            [this, t]
+            {
+                for (int k = 0; k < perThread; ++k)
+                    presets::update(file,
+                                    [&](auto& records)
+                                    {
+                                        records.emplace_back(juce::String(t) + "-" + juce::String(k));
+                                        return true;
+                                    });
+            });
+    for (auto& writer : writers)
+        writer.join();
+
+    juce::StringArray names;
+    for (const auto& program : presets::readFile(file))
+        names.add(program.name);
+    ASSERT_EQ(names.size(), threads * perThread);
+    for (int t = 0; t < threads; ++t)
+        for (int k = 1; k < perThread; ++k)
+            EXPECT_LT(names.indexOf(juce::String(t) + "-" + juce::String(k - 1)),
+                      names.indexOf(juce::String(t) + "-" + juce::String(k)));
+}
+
+// A file that reads as no presets may only be damaged; saving into it must not be the end of its records.
+TEST_F(PresetFile, AChangeToAnUnreadableFileKeepsACopyOfIt)
+{
+    const juce::String damaged = "{\"Presets\": [{\"PresetName\": \"Lost\", \"block00\": 1"; // cut short
+    for (const auto& before : {damaged, juce::String()})
+    {
+        file.replaceWithText(before);
+        folder.getChildFile(presets::fileName + ".unreadable").deleteFile();
+        const auto result = presets::update(file,
+                                            [](auto& records)
+                                            {
+                                                records.emplace_back("New");
+                                                return true;
+                                            });
+
+        ASSERT_TRUE(result.written);
+        ASSERT_EQ(presets::readFile(file).size(), 1u);
+        const auto copy = folder.getChildFile(presets::fileName + ".unreadable");
+        if (before.isEmpty())
+            EXPECT_FALSE(copy.exists()) << "an empty file has nothing to keep";
+        else
+            EXPECT_EQ(copy.loadFileAsString(), damaged);
+    }
 }
