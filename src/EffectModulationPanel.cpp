@@ -149,6 +149,7 @@ EffectModulationLinePanel::EffectModulationLinePanel(BramblewayAudioProcessor& p
 
 EffectModulationLinePanel::~EffectModulationLinePanel()
 {
+    stopListening();
     myGridChangeListener.removeChangeListener(this);
     stopTimer();
 }
@@ -394,7 +395,7 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
 
     solo.setButtonText("Solo");
     solo.setClickingTogglesState(true);
-    for (auto* button : {&solo, &clearAutomation})
+    for (juce::TextButton* button : std::initializer_list<juce::TextButton*>{&solo, &clearAutomation})
     {
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::orange);
         button->setColour(juce::TextButton::textColourOnId, juce::Colours::black);
@@ -418,14 +419,10 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     addAndMakeVisible(gridKnob);
 
     auto& tree = processor.getParameterTree();
-    soloAttachment =
-        std::make_unique<Tree::ButtonAttachment>(tree, lineParameterID(Stem::SOLOSELECT, line), solo);
-    gridAttachment =
-        std::make_unique<Tree::SliderAttachment>(tree, lineParameterID(Stem::GridNum, line), gridKnob);
-    speedAttachment =
-        std::make_unique<Tree::ComboBoxAttachment>(tree, lineParameterID(Stem::Speed, line), speedBox);
-    durAttachment =
-        std::make_unique<Tree::ComboBoxAttachment>(tree, lineParameterID(Stem::Dur, line), durBox);
+    solo.attach(tree, lineParameterID(Stem::SOLOSELECT, line));
+    gridKnob.attach(tree, lineParameterID(Stem::GridNum, line));
+    speedBox.attach(tree, lineParameterID(Stem::Speed, line));
+    durBox.attach(tree, lineParameterID(Stem::Dur, line));
 }
 
 EffectModulationGridParampPanel::~EffectModulationGridParampPanel()

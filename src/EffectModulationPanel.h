@@ -104,15 +104,12 @@ private:
 
 public:
     juce::Label gridLabel, speedLabel, durationLabel;
-    juce::TextButton solo, clearAutomation;
-    juce::ComboBox speedBox, durBox;
-    CustomRoratySlider gridKnob;
+    BoundToggle solo;
+    juce::TextButton clearAutomation;
+    BoundBox speedBox, durBox;
+    BoundKnob gridKnob;
 
 private:
-    using Tree = juce::AudioProcessorValueTreeState;
-    std::unique_ptr<Tree::ButtonAttachment> soloAttachment;
-    std::unique_ptr<Tree::SliderAttachment> gridAttachment;
-    std::unique_ptr<Tree::ComboBoxAttachment> speedAttachment, durAttachment;
     const int line;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectModulationGridParampPanel)

@@ -37,8 +37,14 @@ LineParameterListener::LineParameterListener(BramblewayAudioProcessor& processor
 
 LineParameterListener::~LineParameterListener()
 {
+    stopListening();
+}
+
+void LineParameterListener::stopListening()
+{
     for (auto* parameter : parameters)
         parameter->removeListener(this);
+    parameters.clear();
 }
 
 void LineParameterListener::setNormalised(int stem, float value)
@@ -59,6 +65,11 @@ FilterGraph::FilterGraph(BramblewayAudioProcessor& processorToUse, int lineToUse
     : LineParameterListener(processorToUse, lineToUse, stems)
 {
     startTimer(50);
+}
+
+FilterGraph::~FilterGraph()
+{
+    stopListening();
 }
 
 void FilterGraph::timerCallback()
@@ -171,11 +182,13 @@ void FreqResPanel::paint(juce::Graphics& g)
     const int n = juce::jmax(w - 2, 0);
     if (n > 0)
     {
-        const auto& filter = processor.lineFilters[(size_t) line][0];
+        // The settings, not the audio thread's filter objects: those change while this paints.
+        const auto cutoff = (double) (processor.liveValue(Stem::CutOff, line) / 20000.0f);
+        const auto resonance = (double) processor.liveValue(Stem::Q, line);
+        const auto mode = (int) processor.liveValue(Stem::FILTERTYPE, line);
         std::vector<double> levels((size_t) n);
         for (int k = 0; k < n; ++k)
-            levels[(size_t) k] = responseDb(20.0 * std::pow(10.0, 3.0 * k / n), filter.getCutoff(),
-                                            filter.getResonance(), filter.mode);
+            levels[(size_t) k] = responseDb(20.0 * std::pow(10.0, 3.0 * k / n), cutoff, resonance, mode);
 
         const auto yOf = [h](double db) { return (float) ((h - 1) - (db + 24.0) * (h - 2) / 48.0); };
         juce::Path path;
@@ -309,12 +322,8 @@ FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse
     lfoWave.setLookAndFeel(&myLookAndFeel);
     filterType.addItemList(filterChoicesStr, 1);
     lfoWave.addItemList(LFOWaveName, 1);
-    filterType.onChange = [this]
-    {
-        for (auto& filter : processor.lineFilters[(size_t) line])
-            filter.mode = filterType.getSelectedItemIndex();
-        repaint();
-    };
+    // The attachment writes FILTERTYPE, which the audio thread reads at its next block.
+    filterType.onChange = [this] { repaint(); };
 
     attachControls();
 
@@ -330,35 +339,24 @@ FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse
 
 FilterPanel::~FilterPanel()
 {
+    stopListening();
     filterType.setLookAndFeel(nullptr);
     lfoWave.setLookAndFeel(nullptr);
 }
 
 void FilterPanel::attachControls()
 {
+    const std::pair<int, Attachable*> controls[] = {
+        {Stem::CutOff, &cutOff},        {Stem::Q, &q},
+        {Stem::ATTACKNAME, &attack},    {Stem::DECAYNAME, &decay},
+        {Stem::SUSTAINNAME, &sustain},  {Stem::RELEASENAME, &release},
+        {Stem::ENVNAME, &env},          {Stem::FILTERTYPE, &filterType},
+        {Stem::LFOFREQ, &lfoFreq},      {Stem::LFODEPTH, &lfoDepth},
+        {Stem::LFOWAVETYPE, &lfoWave},  {Stem::LFOSYNC, &sync},
+        {Stem::LFOSYNCFREQ, &syncFreq}, {Stem::FILTERAPPLYEFFECT, &afterEffect}};
     auto& tree = processor.getParameterTree();
-    const auto id = [this](int stem) { return lineParameterID(stem, line); };
-    const auto knob = [&](int stem, juce::Slider& slider)
-    { knobAttachments.push_back(std::make_unique<Tree::SliderAttachment>(tree, id(stem), slider)); };
-    const auto box = [&](int stem, juce::ComboBox& comboBox)
-    { boxAttachments.push_back(std::make_unique<Tree::ComboBoxAttachment>(tree, id(stem), comboBox)); };
-    const auto toggle = [&](int stem, juce::Button& button)
-    { toggleAttachments.push_back(std::make_unique<Tree::ButtonAttachment>(tree, id(stem), button)); };
-
-    knob(Stem::CutOff, cutOff);
-    knob(Stem::Q, q);
-    knob(Stem::ATTACKNAME, attack);
-    knob(Stem::DECAYNAME, decay);
-    knob(Stem::SUSTAINNAME, sustain);
-    knob(Stem::RELEASENAME, release);
-    knob(Stem::ENVNAME, env);
-    box(Stem::FILTERTYPE, filterType);
-    knob(Stem::LFOFREQ, lfoFreq);
-    knob(Stem::LFODEPTH, lfoDepth);
-    box(Stem::LFOWAVETYPE, lfoWave);
-    toggle(Stem::LFOSYNC, sync);
-    knob(Stem::LFOSYNCFREQ, syncFreq);
-    toggle(Stem::FILTERAPPLYEFFECT, afterEffect);
+    for (const auto& [stem, control] : controls)
+        control->attach(tree, lineParameterID(stem, line));
 }
 
 void FilterPanel::randomise()

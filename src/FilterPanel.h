@@ -3,14 +3,14 @@
 // The line filter's panel: knobs for the filter, its envelope and its LFO, and two small graphs that
 // draw the filter's response and the envelope and let the user drag them.
 
-#include "MyLookAndFeel.h"
+#include "BoundControls.h"
 #include "PluginProcessor.h"
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
-// Listens to some of a line's parameters for as long as it lives.
+// Listens to some of a line's parameters, on whatever thread changes them, until it stops listening.
 class LineParameterListener : public juce::AudioProcessorParameter::Listener
 {
 public:
@@ -20,6 +20,9 @@ public:
     void parameterGestureChanged(int, bool) override {}
 
 protected:
+    // The class that overrides parameterValueChanged calls this first in its destructor: by the time this
+    // base is destroyed, a change arriving from the audio thread would reach a half-destroyed object.
+    void stopListening();
     // Sets a normalised value as the graphs' drags do: no change gesture.
     void setNormalised(int stem, float value);
     float normalised(int stem) const;
@@ -36,6 +39,7 @@ class FilterGraph : public juce::Component, private juce::Timer, protected LineP
 {
 public:
     FilterGraph(BramblewayAudioProcessor& processor, int line, std::initializer_list<int> stems);
+    ~FilterGraph() override;
 
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;
@@ -116,23 +120,18 @@ private:
     MyLookAndFeel myLookAndFeel;
 
 public:
-    CustomRoratySlider lfoFreq, lfoDepth, cutOff, q, attack, decay, sustain, release, env;
-    juce::ComboBox filterType, lfoWave;
-    juce::TextButton sync;
+    BoundKnob lfoFreq, lfoDepth, cutOff, q, attack, decay, sustain, release, env;
+    BoundBox filterType, lfoWave;
+    BoundToggle sync;
     FreqResPanel freqRes;
     CurvePanel curve;
-    CustomRoratySlider syncFreq;
-    juce::TextButton afterEffect, randButton, modLineButton;
+    BoundKnob syncFreq;
+    BoundToggle afterEffect;
+    juce::TextButton randButton, modLineButton;
 
 private:
-    using Tree = juce::AudioProcessorValueTreeState;
-
     void parameterValueChanged(int, float) override { processor.setAdsrUpdate(line); }
     void attachControls();
-
-    std::vector<std::unique_ptr<Tree::SliderAttachment>> knobAttachments;
-    std::vector<std::unique_ptr<Tree::ComboBoxAttachment>> boxAttachments;
-    std::vector<std::unique_ptr<Tree::ButtonAttachment>> toggleAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FilterPanel)
 };
