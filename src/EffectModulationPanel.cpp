@@ -141,15 +141,15 @@ int modulationRowToggle(int effectType)
 //==============================================================================
 EffectModulationLinePanel::EffectModulationLinePanel(BramblewayAudioProcessor& processorToUse, int lineToUse,
                                                      int paramIndexToUse, const juce::String& nameToUse)
-    : LineParameterListener(processorToUse, lineToUse, {Stem::GridNum, Stem::Speed, Stem::Dur}),
-      paramIndex(paramIndexToUse), name(nameToUse)
+    : paramIndex(paramIndexToUse), name(nameToUse), processor(processorToUse), line(lineToUse),
+      gridListener(processorToUse, lineToUse, {Stem::GridNum, Stem::Speed, Stem::Dur},
+                   [this] { startTimer(0); })
 {
     myGridChangeListener.addChangeListener(this);
 }
 
 EffectModulationLinePanel::~EffectModulationLinePanel()
 {
-    stopListening();
     myGridChangeListener.removeChangeListener(this);
     stopTimer();
 }
@@ -267,7 +267,7 @@ bool EffectModulationLinePanel::insertOnCurve(juce::Point<int> mouse)
             const juce::Point<float> added{
                 juce::jlimit(points[i].x, points[i + 1].x, (float) (nearest.x / getWidth())),
                 juce::jlimit(0.0f, 1.0f, (float) (nearest.y / getHeight()))};
-            edit([i, added](AutomationLine& line) { line.insert(line.begin() + (long) i + 1, added); });
+            edit([i, added](AutomationLine& curve) { curve.insert(curve.begin() + (long) i + 1, added); });
             selected = -1;
             notifyHost();
             repaint();

@@ -29,10 +29,7 @@ std::vector<ModulationRow> modulationRows(int effectType, bool toggleOn);
 int modulationRowToggle(int effectType);
 
 // Draws and edits one automation line of a line in place, over one cycle of the line with its blocks.
-class EffectModulationLinePanel : public juce::Component,
-                                  private juce::Timer,
-                                  private LineParameterListener,
-                                  private juce::ChangeListener
+class EffectModulationLinePanel : public juce::Component, private juce::Timer, private juce::ChangeListener
 {
 public:
     EffectModulationLinePanel(BramblewayAudioProcessor& processor, int line, int paramIndex,
@@ -51,7 +48,6 @@ public:
     const juce::String name;
 
 private:
-    void parameterValueChanged(int, float) override { startTimer(0); }
     void changeListenerCallback(juce::ChangeBroadcaster*) override { startTimer(0); }
     void timerCallback() override;
 
@@ -62,8 +58,12 @@ private:
     void toggleBlockAt(int mouseX);
     void notifyHost();
 
+    BramblewayAudioProcessor& processor;
+    const int line;
     int selected = -1;
     juce::Point<int> lastDrag;
+    // The grid settings redraw the row.
+    LineParameterListener gridListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectModulationLinePanel)
 };

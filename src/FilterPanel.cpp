@@ -23,9 +23,10 @@ double ladderMagnitude(float w, double resonance)
 } // namespace
 
 //==============================================================================
-LineParameterListener::LineParameterListener(BramblewayAudioProcessor& processorToUse, int lineToUse,
-                                             std::initializer_list<int> stems)
-    : processor(processorToUse), line(lineToUse)
+LineParameterListener::LineParameterListener(BramblewayAudioProcessor& processor, int line,
+                                             std::initializer_list<int> stems,
+                                             std::function<void()> onChangeToUse)
+    : onChange(std::move(onChangeToUse))
 {
     for (int stem : stems)
         if (auto* parameter = processor.getParameterTree().getParameter(lineParameterID(stem, line)))
@@ -37,39 +38,29 @@ LineParameterListener::LineParameterListener(BramblewayAudioProcessor& processor
 
 LineParameterListener::~LineParameterListener()
 {
-    stopListening();
-}
-
-void LineParameterListener::stopListening()
-{
     for (auto* parameter : parameters)
         parameter->removeListener(this);
-    parameters.clear();
 }
 
-void LineParameterListener::setNormalised(int stem, float value)
+//==============================================================================
+FilterGraph::FilterGraph(BramblewayAudioProcessor& processorToUse, int lineToUse,
+                         std::initializer_list<int> stems)
+    : processor(processorToUse), line(lineToUse),
+      listener(processorToUse, lineToUse, stems, [this] { repaintPending = true; })
+{
+    startTimer(50);
+}
+
+void FilterGraph::setNormalised(int stem, float value)
 {
     auto* parameter = processor.getParameterTree().getParameter(lineParameterID(stem, line));
     parameter->setValue(value);
     parameter->sendValueChangedMessageToListeners(value);
 }
 
-float LineParameterListener::normalised(int stem) const
+float FilterGraph::normalised(int stem) const
 {
     return processor.getParameterTree().getParameter(lineParameterID(stem, line))->getValue();
-}
-
-//==============================================================================
-FilterGraph::FilterGraph(BramblewayAudioProcessor& processorToUse, int lineToUse,
-                         std::initializer_list<int> stems)
-    : LineParameterListener(processorToUse, lineToUse, stems)
-{
-    startTimer(50);
-}
-
-FilterGraph::~FilterGraph()
-{
-    stopListening();
 }
 
 void FilterGraph::timerCallback()
@@ -287,10 +278,12 @@ void CurvePanel::dragBy(juce::Point<int> delta)
 
 //==============================================================================
 FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse)
-    : LineParameterListener(
+    : processor(processorToUse), line(lineToUse), freqRes(processorToUse, lineToUse),
+      curve(processorToUse, lineToUse),
+      envelopeListener(
           processorToUse, lineToUse,
-          {Stem::ATTACKNAME, Stem::DECAYNAME, Stem::SUSTAINNAME, Stem::RELEASENAME, Stem::FILTERTYPE}),
-      freqRes(processorToUse, lineToUse), curve(processorToUse, lineToUse)
+          {Stem::ATTACKNAME, Stem::DECAYNAME, Stem::SUSTAINNAME, Stem::RELEASENAME, Stem::FILTERTYPE},
+          [this] { processor.setAdsrUpdate(line); })
 {
     for (juce::Component* child : std::initializer_list<juce::Component*>{
              &cutOff, &q, &attack, &decay, &sustain, &release, &env, &filterType, &lfoFreq, &lfoDepth,
@@ -339,7 +332,6 @@ FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse
 
 FilterPanel::~FilterPanel()
 {
-    stopListening();
     filterType.setLookAndFeel(nullptr);
     lfoWave.setLookAndFeel(nullptr);
 }
