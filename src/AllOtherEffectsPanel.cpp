@@ -113,29 +113,26 @@ EffectParameterPanel::EffectParameterPanel(BramblewayAudioProcessor& processorTo
     randButton.onClick = [this] { randomise(); };
 }
 
-void EffectParameterPanel::addKnob(CustomRoratySlider& knob, int stem, const juce::String& caption,
-                                   bool randomised)
+void EffectParameterPanel::addKnob(BoundKnob& knob, int stem, const juce::String& caption, bool randomised)
 {
     addAndMakeVisible(knob);
     knob.caption = caption;
-    bindings.push_back({&knob, nullptr, nullptr, stem});
+    bindings.push_back({&knob, stem});
     if (randomised)
         randomKnobs.push_back(&knob);
 }
 
-void EffectParameterPanel::addBox(juce::ComboBox& box, int stem, const juce::StringArray& items,
-                                  bool randomised)
+void EffectParameterPanel::addBox(BoundBox& box, int stem, const juce::StringArray& items, bool randomised)
 {
     addAndMakeVisible(box);
     box.addItemList(items, 1);
     box.setLookAndFeel(&myLookAndFeel);
-    bindings.push_back({nullptr, &box, nullptr, stem});
+    bindings.push_back({&box, stem});
     if (randomised)
         randomBoxes.push_back(&box);
 }
 
-void EffectParameterPanel::addToggle(juce::TextButton& toggle, int stem, const juce::String& text,
-                                     bool announces)
+void EffectParameterPanel::addToggle(BoundToggle& toggle, int stem, const juce::String& text, bool announces)
 {
     addAndMakeVisible(toggle);
     styleToggle(toggle, text);
@@ -145,23 +142,15 @@ void EffectParameterPanel::addToggle(juce::TextButton& toggle, int stem, const j
             resized();
             myReCreateLineChangeListener.sendChangeMessage();
         };
-    bindings.push_back({nullptr, nullptr, &toggle, stem});
+    bindings.push_back({&toggle, stem});
 }
 
 void EffectParameterPanel::attachAll()
 {
     addMouseListener(this, true);
     auto& tree = processor.getParameterTree();
-    for (const auto& b : bindings)
-    {
-        const auto id = lineParameterID(b.stem, line);
-        if (b.knob != nullptr)
-            knobAttachments.push_back(std::make_unique<Tree::SliderAttachment>(tree, id, *b.knob));
-        else if (b.box != nullptr)
-            boxAttachments.push_back(std::make_unique<Tree::ComboBoxAttachment>(tree, id, *b.box));
-        else
-            toggleAttachments.push_back(std::make_unique<Tree::ButtonAttachment>(tree, id, *b.toggle));
-    }
+    for (const auto& [control, stem] : bindings)
+        control->attach(tree, lineParameterID(stem, line));
 }
 
 void EffectParameterPanel::randomise()
@@ -524,12 +513,9 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
     myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
 
     auto& tree = processor.getParameterTree();
-    volumeAttachment =
-        std::make_unique<Tree::SliderAttachment>(tree, valueTreeNames[Stem::GLOBALMIXVOLUME], volumeKnob);
-    resyncAttachment =
-        std::make_unique<Tree::SliderAttachment>(tree, valueTreeNames[Stem::GlobalRestncBar], resyncKnob);
-    dryWetAttachment =
-        std::make_unique<Tree::SliderAttachment>(tree, valueTreeNames[Stem::GLOBALDRYWET], dryWetKnob);
+    volumeKnob.attach(tree, valueTreeNames[Stem::GLOBALMIXVOLUME]);
+    resyncKnob.attach(tree, valueTreeNames[Stem::GlobalRestncBar]);
+    dryWetKnob.attach(tree, valueTreeNames[Stem::GLOBALDRYWET]);
     volumeKnob.caption = "Volume";
     resyncKnob.caption = "ReSyBar";
     dryWetKnob.caption = "Dry/Wet";

@@ -2,7 +2,7 @@
 
 // The per-line effect parameter panels, one class per effect, built from one shared base.
 
-#include "MyLookAndFeel.h"
+#include "BoundControls.h"
 #include "PluginProcessor.h"
 
 #include <initializer_list>
@@ -87,11 +87,11 @@ protected:
         juce::Component* component;
     };
 
-    // Controls are registered in the order their attachments are made.
-    void addKnob(CustomRoratySlider& knob, int stem, const juce::String& caption, bool randomised);
-    void addBox(juce::ComboBox& box, int stem, const juce::StringArray& items, bool randomised);
+    // Controls are registered in the order they are attached.
+    void addKnob(BoundKnob& knob, int stem, const juce::String& caption, bool randomised);
+    void addBox(BoundBox& box, int stem, const juce::StringArray& items, bool randomised);
     // A toggle that decides which knobs show; it lays the panel out again and tells the automation screen.
-    void addToggle(juce::TextButton& toggle, int stem, const juce::String& text, bool announces = true);
+    void addToggle(BoundToggle& toggle, int stem, const juce::String& text, bool announces = true);
     // Call last in the derived constructor: attaches everything, which may already lay the panel out.
     void attachAll();
 
@@ -104,12 +104,9 @@ protected:
     const int line;
 
 private:
-    using Tree = juce::AudioProcessorValueTreeState;
     struct Binding
     {
-        juce::Slider* knob;
-        juce::ComboBox* box;
-        juce::Button* toggle;
+        Attachable* control;
         int stem;
     };
 
@@ -118,9 +115,6 @@ private:
     std::vector<Binding> bindings;
     std::vector<juce::Slider*> randomKnobs;
     std::vector<juce::ComboBox*> randomBoxes;
-    std::vector<std::unique_ptr<Tree::SliderAttachment>> knobAttachments;
-    std::vector<std::unique_ptr<Tree::ButtonAttachment>> toggleAttachments;
-    std::vector<std::unique_ptr<Tree::ComboBoxAttachment>> boxAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectParameterPanel)
 };
@@ -141,8 +135,8 @@ class ReverbePanel : public EffectParameterPanel
 public:
     ReverbePanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider room, damp, wet, dry, width;
-    juce::TextButton noTail;
+    BoundKnob room, damp, wet, dry, width;
+    BoundToggle noTail;
 };
 
 class DelayPanel : public EffectParameterPanel
@@ -150,8 +144,8 @@ class DelayPanel : public EffectParameterPanel
 public:
     DelayPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider dryWet, delay, syncKnob, feedback;
-    juce::TextButton sync;
+    BoundKnob dryWet, delay, syncKnob, feedback;
+    BoundToggle sync;
 };
 
 class ChorusPanel : public EffectParameterPanel
@@ -159,7 +153,7 @@ class ChorusPanel : public EffectParameterPanel
 public:
     ChorusPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider rate, depth, chorusDelay, feedback, mix;
+    BoundKnob rate, depth, chorusDelay, feedback, mix;
 };
 
 class DecimatorPanel : public EffectParameterPanel
@@ -167,7 +161,7 @@ class DecimatorPanel : public EffectParameterPanel
 public:
     DecimatorPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider rate, bit, cutOff;
+    BoundKnob rate, bit, cutOff;
 };
 
 class DistortionPanel : public EffectParameterPanel
@@ -175,8 +169,8 @@ class DistortionPanel : public EffectParameterPanel
 public:
     DistortionPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider drive, mix, treshold;
-    juce::ComboBox mode;
+    BoundKnob drive, mix, treshold;
+    BoundBox mode;
 };
 
 class PhaserPanel : public EffectParameterPanel
@@ -184,7 +178,7 @@ class PhaserPanel : public EffectParameterPanel
 public:
     PhaserPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider depth, feedback, mix, center, rate;
+    BoundKnob depth, feedback, mix, center, rate;
 };
 
 class PitchShifterPanel : public EffectParameterPanel
@@ -192,8 +186,8 @@ class PitchShifterPanel : public EffectParameterPanel
 public:
     PitchShifterPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider pitch, slide, octave, semi;
-    juce::TextButton musical;
+    BoundKnob pitch, slide, octave, semi;
+    BoundToggle musical;
 };
 
 class CombFilterPanel : public EffectParameterPanel
@@ -201,9 +195,9 @@ class CombFilterPanel : public EffectParameterPanel
 public:
     CombFilterPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider delay, depth, freq, syncFreq;
-    juce::TextButton sync;
-    juce::ComboBox wave;
+    BoundKnob delay, depth, freq, syncFreq;
+    BoundToggle sync;
+    BoundBox wave;
 };
 
 class RepeaterPanel : public EffectParameterPanel
@@ -211,8 +205,8 @@ class RepeaterPanel : public EffectParameterPanel
 public:
     RepeaterPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider repeate, fadeOut, windowLength;
-    juce::ComboBox type;
+    BoundKnob repeate, fadeOut, windowLength;
+    BoundBox type;
 };
 
 class VibratoPanel : public EffectParameterPanel
@@ -220,9 +214,9 @@ class VibratoPanel : public EffectParameterPanel
 public:
     VibratoPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider width, freq;
+    BoundKnob width, freq;
     // Attached but given no area.
-    juce::ComboBox wave, interpolation;
+    BoundBox wave, interpolation;
 };
 
 class TremoloPanel : public EffectParameterPanel
@@ -230,9 +224,9 @@ class TremoloPanel : public EffectParameterPanel
 public:
     TremoloPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider depth, freq, syncFreq;
-    juce::ComboBox wave;
-    juce::TextButton sync;
+    BoundKnob depth, freq, syncFreq;
+    BoundBox wave;
+    BoundToggle sync;
 };
 
 class RingModulatorPanel : public EffectParameterPanel
@@ -240,9 +234,9 @@ class RingModulatorPanel : public EffectParameterPanel
 public:
     RingModulatorPanel(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider depth, freq, note, octave, cent;
-    juce::ComboBox wave;
-    juce::TextButton musical;
+    BoundKnob depth, freq, note, octave, cent;
+    BoundBox wave;
+    BoundToggle musical;
 };
 
 class DistortionPanel2 : public EffectParameterPanel
@@ -250,8 +244,8 @@ class DistortionPanel2 : public EffectParameterPanel
 public:
     DistortionPanel2(BramblewayAudioProcessor& processor, int line);
     void resized() override;
-    CustomRoratySlider drive, mix, treshold, cutOff;
-    juce::ComboBox mode;
+    BoundKnob drive, mix, treshold, cutOff;
+    BoundBox mode;
 };
 
 // Lists the presets file again whenever it opens: other instances change it at any time.
@@ -289,17 +283,15 @@ private:
 
 public:
     juce::Label titleLabel;
-    CustomRoratySlider volumeKnob, resyncKnob;
+    BoundKnob volumeKnob, resyncKnob;
     juce::TextButton resetButton, saveButton, deleteButton;
     PresetBox presetBox;
-    CustomRoratySlider dryWetKnob;
+    BoundKnob dryWetKnob;
     juce::Label barLabel, presetsLabel;
     // The "Add Preset" dialog while it is open; the dialog deletes itself when dismissed.
     juce::Component::SafePointer<juce::AlertWindow> nameDialog;
 
 private:
-    using Tree = juce::AudioProcessorValueTreeState;
-
     void resetAll();
     void openNameDialog();
     void saveAs(const juce::String& name);
@@ -314,7 +306,6 @@ private:
 
     std::vector<presets::Listed> listed;
 
-    std::unique_ptr<Tree::SliderAttachment> volumeAttachment, resyncAttachment, dryWetAttachment;
     // Never shown: the delete confirmation takes the default look-and-feel through it.
     juce::Component dialogAnchor;
 

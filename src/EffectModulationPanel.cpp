@@ -141,8 +141,9 @@ int modulationRowToggle(int effectType)
 //==============================================================================
 EffectModulationLinePanel::EffectModulationLinePanel(BramblewayAudioProcessor& processorToUse, int lineToUse,
                                                      int paramIndexToUse, const juce::String& nameToUse)
-    : LineParameterListener(processorToUse, lineToUse, {Stem::GridNum, Stem::Speed, Stem::Dur}),
-      paramIndex(paramIndexToUse), name(nameToUse)
+    : paramIndex(paramIndexToUse), name(nameToUse), processor(processorToUse), line(lineToUse),
+      gridListener(processorToUse, lineToUse, {Stem::GridNum, Stem::Speed, Stem::Dur},
+                   [this] { startTimer(0); })
 {
     myGridChangeListener.addChangeListener(this);
 }
@@ -257,7 +258,7 @@ bool EffectModulationLinePanel::insertOnCurve(juce::Point<int> mouse)
             const juce::Point<float> added{
                 juce::jlimit(points[i].x, points[i + 1].x, (float) (nearest.x / getWidth())),
                 juce::jlimit(0.0f, 1.0f, (float) (nearest.y / getHeight()))};
-            edit([i, added](AutomationLine& line) { line.insert(line.begin() + (long) i + 1, added); });
+            edit([i, added](AutomationLine& curve) { curve.insert(curve.begin() + (long) i + 1, added); });
             selected = -1;
             repaint();
             return true;
@@ -384,7 +385,7 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
 
     solo.setButtonText("Solo");
     solo.setClickingTogglesState(true);
-    for (auto* button : {&solo, &clearAutomation})
+    for (juce::TextButton* button : std::initializer_list<juce::TextButton*>{&solo, &clearAutomation})
     {
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::orange);
         button->setColour(juce::TextButton::textColourOnId, juce::Colours::black);
@@ -408,14 +409,10 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     addAndMakeVisible(gridKnob);
 
     auto& tree = processor.getParameterTree();
-    soloAttachment =
-        std::make_unique<Tree::ButtonAttachment>(tree, lineParameterID(Stem::SOLOSELECT, line), solo);
-    gridAttachment =
-        std::make_unique<Tree::SliderAttachment>(tree, lineParameterID(Stem::GridNum, line), gridKnob);
-    speedAttachment =
-        std::make_unique<Tree::ComboBoxAttachment>(tree, lineParameterID(Stem::Speed, line), speedBox);
-    durAttachment =
-        std::make_unique<Tree::ComboBoxAttachment>(tree, lineParameterID(Stem::Dur, line), durBox);
+    solo.attach(tree, lineParameterID(Stem::SOLOSELECT, line));
+    gridKnob.attach(tree, lineParameterID(Stem::GridNum, line));
+    speedBox.attach(tree, lineParameterID(Stem::Speed, line));
+    durBox.attach(tree, lineParameterID(Stem::Dur, line));
 }
 
 EffectModulationGridParampPanel::~EffectModulationGridParampPanel()

@@ -29,10 +29,7 @@ std::vector<ModulationRow> modulationRows(int effectType, bool toggleOn);
 int modulationRowToggle(int effectType);
 
 // Draws and edits one automation line of a line in place, over one cycle of the line with its blocks.
-class EffectModulationLinePanel : public juce::Component,
-                                  private juce::Timer,
-                                  private LineParameterListener,
-                                  private juce::ChangeListener
+class EffectModulationLinePanel : public juce::Component, private juce::Timer, private juce::ChangeListener
 {
 public:
     EffectModulationLinePanel(BramblewayAudioProcessor& processor, int line, int paramIndex,
@@ -51,7 +48,6 @@ public:
     const juce::String name;
 
 private:
-    void parameterValueChanged(int, float) override { startTimer(0); }
     void changeListenerCallback(juce::ChangeBroadcaster*) override { startTimer(0); }
     void timerCallback() override;
 
@@ -61,8 +57,12 @@ private:
     bool insertOnCurve(juce::Point<int> mouse);
     void toggleBlockAt(int mouseX);
 
+    BramblewayAudioProcessor& processor;
+    const int line;
     int selected = -1;
     juce::Point<int> lastDrag;
+    // The grid settings redraw the row.
+    LineParameterListener gridListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectModulationLinePanel)
 };
@@ -103,15 +103,12 @@ private:
 
 public:
     juce::Label gridLabel, speedLabel, durationLabel;
-    juce::TextButton solo, clearAutomation;
-    juce::ComboBox speedBox, durBox;
-    CustomRoratySlider gridKnob;
+    BoundToggle solo;
+    juce::TextButton clearAutomation;
+    BoundBox speedBox, durBox;
+    BoundKnob gridKnob;
 
 private:
-    using Tree = juce::AudioProcessorValueTreeState;
-    std::unique_ptr<Tree::ButtonAttachment> soloAttachment;
-    std::unique_ptr<Tree::SliderAttachment> gridAttachment;
-    std::unique_ptr<Tree::ComboBoxAttachment> speedAttachment, durAttachment;
     const int line;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectModulationGridParampPanel)

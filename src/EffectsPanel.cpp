@@ -59,13 +59,13 @@ EffectPanel::EffectPanel(BramblewayAudioProcessor& processorToUse)
         for (const auto& kind : panelKinds)
             addAndMakeVisible(effectPanels[(size_t) kind.choice].add(kind.create(processor, line).release()));
 
-        auto* box = effectBoxes.add(new juce::ComboBox());
+        auto* box = effectBoxes.add(new BoundBox());
         box->setLookAndFeel(&myLookAndFeel);
         box->setColour(juce::ComboBox::textColourId, colourarray[line]);
         box->addItemList(effectChoicesStr, 1);
         addAndMakeVisible(box);
 
-        auto* solo = soloButtons.add(new juce::TextButton(juce::String(line + 1)));
+        auto* solo = soloButtons.add(new BoundToggle(juce::String(line + 1)));
         solo->setColour(juce::TextButton::textColourOffId, juce::Colours::black);
         solo->setColour(juce::TextButton::textColourOnId, juce::Colours::black);
         solo->setClickingTogglesState(true);
@@ -73,11 +73,11 @@ EffectPanel::EffectPanel(BramblewayAudioProcessor& processorToUse)
         solo->setColour(juce::TextButton::buttonOnColourId, juce::Colours::orange);
         solo->setColour(juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
         addAndMakeVisible(solo);
-        soloAttachments.add(new Tree::ButtonAttachment(tree, lineParameterID(Stem::SOLOSELECT, line), *solo));
+        solo->attach(tree, lineParameterID(Stem::SOLOSELECT, line));
 
         effectParameters[(size_t) line] = tree.getParameter(lineParameterID(Stem::EFFECT, line));
         // The attachment selects the line's effect; the grid row, not this box, reacts to changes.
-        effectAttachments.add(new Tree::ComboBoxAttachment(tree, lineParameterID(Stem::EFFECT, line), *box));
+        box->attach(tree, lineParameterID(Stem::EFFECT, line));
     }
     addAndMakeVisible(globalPanel);
 }

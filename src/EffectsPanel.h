@@ -28,8 +28,6 @@ public:
     juce::Component& effectPanel(int line, int choice) { return *effectPanels[(size_t) choice][line]; }
 
 private:
-    using Tree = juce::AudioProcessorValueTreeState;
-
     int currentChoice(int line) const;
 
     MyLookAndFeel myLookAndFeel;
@@ -41,12 +39,9 @@ private:
 
 public:
     GlobalPanel globalPanel;
-    juce::OwnedArray<juce::ComboBox> effectBoxes;
-    juce::OwnedArray<juce::TextButton> soloButtons;
+    juce::OwnedArray<BoundBox> effectBoxes;
+    juce::OwnedArray<BoundToggle> soloButtons;
 
 private:
-    juce::OwnedArray<Tree::ButtonAttachment> soloAttachments;
-    juce::OwnedArray<Tree::ComboBoxAttachment> effectAttachments;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectPanel)
 };

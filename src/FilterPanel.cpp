@@ -23,9 +23,10 @@ double ladderMagnitude(float w, double resonance)
 } // namespace
 
 //==============================================================================
-LineParameterListener::LineParameterListener(BramblewayAudioProcessor& processorToUse, int lineToUse,
-                                             std::initializer_list<int> stems)
-    : processor(processorToUse), line(lineToUse)
+LineParameterListener::LineParameterListener(BramblewayAudioProcessor& processor, int line,
+                                             std::initializer_list<int> stems,
+                                             std::function<void()> onChangeToUse)
+    : onChange(std::move(onChangeToUse))
 {
     for (int stem : stems)
         if (auto* parameter = processor.getParameterTree().getParameter(lineParameterID(stem, line)))
@@ -41,24 +42,25 @@ LineParameterListener::~LineParameterListener()
         parameter->removeListener(this);
 }
 
-void LineParameterListener::setNormalised(int stem, float value)
+//==============================================================================
+FilterGraph::FilterGraph(BramblewayAudioProcessor& processorToUse, int lineToUse,
+                         std::initializer_list<int> stems)
+    : processor(processorToUse), line(lineToUse),
+      listener(processorToUse, lineToUse, stems, [this] { repaintPending = true; })
+{
+    startTimer(50);
+}
+
+void FilterGraph::setNormalised(int stem, float value)
 {
     auto* parameter = processor.getParameterTree().getParameter(lineParameterID(stem, line));
     parameter->setValue(value);
     parameter->sendValueChangedMessageToListeners(value);
 }
 
-float LineParameterListener::normalised(int stem) const
+float FilterGraph::normalised(int stem) const
 {
     return processor.getParameterTree().getParameter(lineParameterID(stem, line))->getValue();
-}
-
-//==============================================================================
-FilterGraph::FilterGraph(BramblewayAudioProcessor& processorToUse, int lineToUse,
-                         std::initializer_list<int> stems)
-    : LineParameterListener(processorToUse, lineToUse, stems)
-{
-    startTimer(50);
 }
 
 void FilterGraph::timerCallback()
@@ -171,11 +173,13 @@ void FreqResPanel::paint(juce::Graphics& g)
     const int n = juce::jmax(w - 2, 0);
     if (n > 0)
     {
-        const auto& filter = processor.lineFilters[(size_t) line][0];
+        // The settings, not the audio thread's filter objects: those change while this paints.
+        const auto cutoff = (double) (processor.liveValue(Stem::CutOff, line) / 20000.0f);
+        const auto resonance = (double) processor.liveValue(Stem::Q, line);
+        const auto mode = (int) processor.liveValue(Stem::FILTERTYPE, line);
         std::vector<double> levels((size_t) n);
         for (int k = 0; k < n; ++k)
-            levels[(size_t) k] = responseDb(20.0 * std::pow(10.0, 3.0 * k / n), filter.getCutoff(),
-                                            filter.getResonance(), filter.mode);
+            levels[(size_t) k] = responseDb(20.0 * std::pow(10.0, 3.0 * k / n), cutoff, resonance, mode);
 
         const auto yOf = [h](double db) { return (float) ((h - 1) - (db + 24.0) * (h - 2) / 48.0); };
         juce::Path path;
@@ -274,10 +278,12 @@ void CurvePanel::dragBy(juce::Point<int> delta)
 
 //==============================================================================
 FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse)
-    : LineParameterListener(
+    : processor(processorToUse), line(lineToUse), freqRes(processorToUse, lineToUse),
+      curve(processorToUse, lineToUse),
+      envelopeListener(
           processorToUse, lineToUse,
-          {Stem::ATTACKNAME, Stem::DECAYNAME, Stem::SUSTAINNAME, Stem::RELEASENAME, Stem::FILTERTYPE}),
-      freqRes(processorToUse, lineToUse), curve(processorToUse, lineToUse)
+          {Stem::ATTACKNAME, Stem::DECAYNAME, Stem::SUSTAINNAME, Stem::RELEASENAME, Stem::FILTERTYPE},
+          [this] { processor.setAdsrUpdate(line); })
 {
     for (juce::Component* child : std::initializer_list<juce::Component*>{
              &cutOff, &q, &attack, &decay, &sustain, &release, &env, &filterType, &lfoFreq, &lfoDepth,
@@ -309,12 +315,8 @@ FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse
     lfoWave.setLookAndFeel(&myLookAndFeel);
     filterType.addItemList(filterChoicesStr, 1);
     lfoWave.addItemList(LFOWaveName, 1);
-    filterType.onChange = [this]
-    {
-        for (auto& filter : processor.lineFilters[(size_t) line])
-            filter.mode = filterType.getSelectedItemIndex();
-        repaint();
-    };
+    // The attachment writes FILTERTYPE, which the audio thread reads at its next block.
+    filterType.onChange = [this] { repaint(); };
 
     attachControls();
 
@@ -336,29 +338,17 @@ FilterPanel::~FilterPanel()
 
 void FilterPanel::attachControls()
 {
+    const std::pair<int, Attachable*> controls[] = {
+        {Stem::CutOff, &cutOff},        {Stem::Q, &q},
+        {Stem::ATTACKNAME, &attack},    {Stem::DECAYNAME, &decay},
+        {Stem::SUSTAINNAME, &sustain},  {Stem::RELEASENAME, &release},
+        {Stem::ENVNAME, &env},          {Stem::FILTERTYPE, &filterType},
+        {Stem::LFOFREQ, &lfoFreq},      {Stem::LFODEPTH, &lfoDepth},
+        {Stem::LFOWAVETYPE, &lfoWave},  {Stem::LFOSYNC, &sync},
+        {Stem::LFOSYNCFREQ, &syncFreq}, {Stem::FILTERAPPLYEFFECT, &afterEffect}};
     auto& tree = processor.getParameterTree();
-    const auto id = [this](int stem) { return lineParameterID(stem, line); };
-    const auto knob = [&](int stem, juce::Slider& slider)
-    { knobAttachments.push_back(std::make_unique<Tree::SliderAttachment>(tree, id(stem), slider)); };
-    const auto box = [&](int stem, juce::ComboBox& comboBox)
-    { boxAttachments.push_back(std::make_unique<Tree::ComboBoxAttachment>(tree, id(stem), comboBox)); };
-    const auto toggle = [&](int stem, juce::Button& button)
-    { toggleAttachments.push_back(std::make_unique<Tree::ButtonAttachment>(tree, id(stem), button)); };
-
-    knob(Stem::CutOff, cutOff);
-    knob(Stem::Q, q);
-    knob(Stem::ATTACKNAME, attack);
-    knob(Stem::DECAYNAME, decay);
-    knob(Stem::SUSTAINNAME, sustain);
-    knob(Stem::RELEASENAME, release);
-    knob(Stem::ENVNAME, env);
-    box(Stem::FILTERTYPE, filterType);
-    knob(Stem::LFOFREQ, lfoFreq);
-    knob(Stem::LFODEPTH, lfoDepth);
-    box(Stem::LFOWAVETYPE, lfoWave);
-    toggle(Stem::LFOSYNC, sync);
-    knob(Stem::LFOSYNCFREQ, syncFreq);
-    toggle(Stem::FILTERAPPLYEFFECT, afterEffect);
+    for (const auto& [stem, control] : controls)
+        control->attach(tree, lineParameterID(stem, line));
 }
 
 void FilterPanel::randomise()

@@ -3,36 +3,37 @@
 // The line filter's panel: knobs for the filter, its envelope and its LFO, and two small graphs that
 // draw the filter's response and the envelope and let the user drag them.
 
-#include "MyLookAndFeel.h"
+#include "BoundControls.h"
 #include "PluginProcessor.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
-// Listens to some of a line's parameters for as long as it lives.
-class LineParameterListener : public juce::AudioProcessorParameter::Listener
+// Calls back whenever one of some of a line's parameters changes, on whatever thread changes it, for as
+// long as it lives. Its owner declares it as its last member: it then starts listening once everything
+// else is built and stops before anything is torn down, so no call reaches a half-built or half-destroyed
+// owner.
+class LineParameterListener final : private juce::AudioProcessorParameter::Listener
 {
 public:
-    LineParameterListener(BramblewayAudioProcessor& processor, int line, std::initializer_list<int> stems);
+    LineParameterListener(BramblewayAudioProcessor& processor, int line, std::initializer_list<int> stems,
+                          std::function<void()> onChange);
     ~LineParameterListener() override;
 
+private:
+    void parameterValueChanged(int, float) override { onChange(); }
     void parameterGestureChanged(int, bool) override {}
 
-protected:
-    // Sets a normalised value as the graphs' drags do: no change gesture.
-    void setNormalised(int stem, float value);
-    float normalised(int stem) const;
-
-    BramblewayAudioProcessor& processor;
-    const int line;
-
-private:
+    const std::function<void()> onChange;
     std::vector<juce::AudioProcessorParameter*> parameters;
+
+    JUCE_DECLARE_NON_COPYABLE(LineParameterListener)
 };
 
 // A small graph that repaints at most every 50 ms after its parameters change, and tracks the mouse.
-class FilterGraph : public juce::Component, private juce::Timer, protected LineParameterListener
+class FilterGraph : public juce::Component, private juce::Timer
 {
 public:
     FilterGraph(BramblewayAudioProcessor& processor, int line, std::initializer_list<int> stems);
@@ -44,7 +45,9 @@ public:
     void mouseDrag(const juce::MouseEvent& event) override;
 
 protected:
-    void parameterValueChanged(int, float) override { repaintPending = true; }
+    // Sets a normalised value as the drags do: no change gesture.
+    void setNormalised(int stem, float value);
+    float normalised(int stem) const;
     void drawBackground(juce::Graphics& g);
     void drawCurve(juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke);
     void drawHover(juce::Graphics& g);
@@ -55,6 +58,8 @@ protected:
     // The change limits of every drag: never past 0.99 of the range, never below 0.
     static float dragLimit(float value);
 
+    BramblewayAudioProcessor& processor;
+    const int line;
     bool hover = false;
     bool dragging = false;
     juce::Point<int> mouse;
@@ -64,6 +69,7 @@ private:
     void timerCallback() override;
 
     std::atomic<bool> repaintPending{false};
+    LineParameterListener listener;
 };
 
 class FreqResPanel : public FilterGraph
@@ -100,7 +106,7 @@ private:
     float attack = 0.0f, decay = 1.0f, sustain = 1.0f, release = 0.0f;
 };
 
-class FilterPanel : public juce::Component, private LineParameterListener
+class FilterPanel : public juce::Component
 {
 public:
     FilterPanel(BramblewayAudioProcessor& processor, int line);
@@ -113,26 +119,25 @@ public:
     juce::Label title;
 
 private:
+    BramblewayAudioProcessor& processor;
+    const int line;
     MyLookAndFeel myLookAndFeel;
 
 public:
-    CustomRoratySlider lfoFreq, lfoDepth, cutOff, q, attack, decay, sustain, release, env;
-    juce::ComboBox filterType, lfoWave;
-    juce::TextButton sync;
+    BoundKnob lfoFreq, lfoDepth, cutOff, q, attack, decay, sustain, release, env;
+    BoundBox filterType, lfoWave;
+    BoundToggle sync;
     FreqResPanel freqRes;
     CurvePanel curve;
-    CustomRoratySlider syncFreq;
-    juce::TextButton afterEffect, randButton, modLineButton;
+    BoundKnob syncFreq;
+    BoundToggle afterEffect;
+    juce::TextButton randButton, modLineButton;
 
 private:
-    using Tree = juce::AudioProcessorValueTreeState;
-
-    void parameterValueChanged(int, float) override { processor.setAdsrUpdate(line); }
     void attachControls();
 
-    std::vector<std::unique_ptr<Tree::SliderAttachment>> knobAttachments;
-    std::vector<std::unique_ptr<Tree::ComboBoxAttachment>> boxAttachments;
-    std::vector<std::unique_ptr<Tree::ButtonAttachment>> toggleAttachments;
+    // Hands envelope changes to the processor.
+    LineParameterListener envelopeListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FilterPanel)
 };

@@ -149,7 +149,7 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, int lineToUse)
 
     for (int i = 0; i < numBlocks; ++i)
     {
-        auto* block = blocks.add(new juce::TextButton());
+        auto* block = blocks.add(new BoundToggle());
         block->setClickingTogglesState(true);
         block->setConnectedEdges(juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
         styleBlock(*block, line);
@@ -193,23 +193,16 @@ void Grids::attachControls()
 {
     auto& tree = processor.getParameterTree();
     for (int i = 0; i < numBlocks; ++i)
-        blockAttachments.add(new Tree::ButtonAttachment(tree, blockParameterID(line, i), *blocks[i]));
+        blocks[i]->attach(tree, blockParameterID(line, i));
 
-    const std::pair<int, CustomRoratySlider*> knobs[] = {{Stem::GridNum, &gridNumKnob},
-                                                         {Stem::LineVolume, &volumeKnob},
-                                                         {Stem::LINEPAN, &panKnob},
-                                                         {Stem::LINEVOLATTACK, &attackKnob},
-                                                         {Stem::LINEVOLDECAY, &decayKnob}};
-    for (const auto& [stem, knob] : knobs)
-        knobAttachments.add(new Tree::SliderAttachment(tree, lineParameterID(stem, line), *knob));
-
-    const std::pair<int, juce::ComboBox*> boxes[] = {
-        {Stem::Speed, &speedBox}, {Stem::Dur, &durationBox}, {Stem::EFFECT, &effectBox}};
-    for (const auto& [stem, box] : boxes)
-        boxAttachments.add(new Tree::ComboBoxAttachment(tree, lineParameterID(stem, line), *box));
-
-    soloAttachment =
-        std::make_unique<Tree::ButtonAttachment>(tree, lineParameterID(Stem::SOLOSELECT, line), soloButton);
+    const std::pair<int, Attachable*> controls[] = {
+        {Stem::GridNum, &gridNumKnob},    {Stem::LineVolume, &volumeKnob},
+        {Stem::LINEPAN, &panKnob},        {Stem::LINEVOLATTACK, &attackKnob},
+        {Stem::LINEVOLDECAY, &decayKnob}, {Stem::Speed, &speedBox},
+        {Stem::Dur, &durationBox},        {Stem::EFFECT, &effectBox},
+        {Stem::SOLOSELECT, &soloButton}};
+    for (const auto& [stem, control] : controls)
+        control->attach(tree, lineParameterID(stem, line));
 }
 
 void Grids::setCallbacks()

@@ -3,7 +3,7 @@
 // One grid row per line: the line's blocks, its own controls, the envelope and playhead strip above the
 // blocks and a level meter.
 
-#include "MyLookAndFeel.h"
+#include "BoundControls.h"
 #include "PluginProcessor.h"
 
 #include <initializer_list>
@@ -78,8 +78,6 @@ public:
     int getLine() const noexcept { return line; }
 
 private:
-    using Tree = juce::AudioProcessorValueTreeState;
-
     void attachControls();
     void setCallbacks();
     void layOutBlocks();
@@ -91,18 +89,18 @@ private:
 
 public:
     // The row's controls; the strip and the editor's tests read them.
-    juce::OwnedArray<juce::TextButton> blocks;
-    CustomRoratySlider gridNumKnob;
-    CustomRoratySlider volumeKnob;
+    juce::OwnedArray<BoundToggle> blocks;
+    BoundKnob gridNumKnob;
+    BoundKnob volumeKnob;
     SimpleVueMeter meter;
-    juce::ComboBox speedBox;
-    juce::ComboBox durationBox;
-    juce::ComboBox effectBox;
-    CustomRoratySlider panKnob;
-    juce::TextButton soloButton;
+    BoundBox speedBox;
+    BoundBox durationBox;
+    BoundBox effectBox;
+    BoundKnob panKnob;
+    BoundToggle soloButton;
     juce::Label lineLabel;
-    CustomRoratySlider attackKnob;
-    CustomRoratySlider decayKnob;
+    BoundKnob attackKnob;
+    BoundKnob decayKnob;
     std::unique_ptr<SubGrids> strip;
 
 private:
@@ -110,11 +108,6 @@ private:
     bool selected = false;
     const int line;
     juce::Rectangle<int> blocksArea;
-
-    juce::OwnedArray<Tree::ButtonAttachment> blockAttachments;
-    juce::OwnedArray<Tree::SliderAttachment> knobAttachments;
-    juce::OwnedArray<Tree::ComboBoxAttachment> boxAttachments;
-    std::unique_ptr<Tree::ButtonAttachment> soloAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Grids)
 };

@@ -26,6 +26,8 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     {
         blockLengthSamples[line].store(-1);
         blockSampleCounter[line].store(-1);
+        // An editor may open before the host prepares anything: its meters show silence.
+        silenceMeters(line);
     }
     activeEffectRoutines.fill(&BramblewayAudioProcessor::processBlockEmpty);
     effectRoutines = {&BramblewayAudioProcessor::processBlockEmpty,
@@ -124,16 +126,22 @@ void BramblewayAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBl
         lineVolumeSmoothers[l].reset(sampleRate, 0.25);
         soloGains[l].store(1);
         lineEnvelope[l] = 0.0f;
-        for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
-        {
-            lineLevels[l][channel].reset(sampleRate, 0.5);
-            lineLevels[l][channel].setCurrentAndTargetValue(-100.0f);
-            meterLevels[l][channel].store(-100.0f);
-        }
+        for (auto& level : lineLevels[l])
+            level.reset(sampleRate, 0.5);
+        silenceMeters(l);
         prepareLineEffects(line, spec);
     }
 
     dryWetSmoother.reset(sampleRate, 0.05);
+}
+
+void BramblewayAudioProcessor::silenceMeters(size_t line)
+{
+    for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
+    {
+        lineLevels[line][channel].setCurrentAndTargetValue(-100.0f);
+        meterLevels[line][channel].store(-100.0f);
+    }
 }
 
 // Filters, envelope, LFOs, ring buffer, markers and pitch glides of a line.

@@ -372,6 +372,8 @@ private:
     void applyMasterAndSaturation(juce::AudioBuffer<float>& buffer);
     void updateMeters();
 
+    // -100 dB on both channels of a line's meter.
+    void silenceMeters(size_t line);
     void prepareLineEffects(int line, const juce::dsp::ProcessSpec& spec);
 
     // effects/LineFilter.cpp

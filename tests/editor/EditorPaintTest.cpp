@@ -146,3 +146,21 @@ TEST_F(EditorTest, ShowsWhatTheRunningEngineReports)
     for (const auto& c : cases)
         expectColourNear(image.getPixelAt(c.x, c.y), c.expected, 2, c.what);
 }
+
+TEST_F(EditorTest, MetersShowSilenceBeforeTheHostPreparesThePlugIn)
+{
+    for (auto* row : editor->grids)
+    {
+        const auto line = (size_t) row->getLine();
+        for (const auto& level : processor.meterLevels[line])
+            EXPECT_EQ(level.load(), -100.0f) << "line " << line;
+
+        const auto image = row->meter.createComponentSnapshot(row->meter.getLocalBounds(), true, 1.0f);
+        int lit = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                lit += image.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+        EXPECT_EQ(lit, 0) << "line " << line << " meter of " << image.getWidth() << " by "
+                          << image.getHeight();
+    }
+}

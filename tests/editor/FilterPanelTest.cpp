@@ -95,9 +95,28 @@ TEST_F(FilterPanels, LfoSyncSwapsTheFrequencyKnobsAlsoFromTheHost)
     EXPECT_EQ(parameter(Stem::LFOSYNC).getValue(), 0.0f);
 }
 
+// The box only writes FILTERTYPE: the graph draws the new mode with no audio running, and the very next
+// audio block filters in it.
 TEST_F(FilterPanels, TypeBoxSetsTheFilterModeAtOnce)
 {
+    processor.prepareToPlay(48000.0, 64);
+    const auto graph = [this]
+    { return panel.freqRes.createComponentSnapshot(panel.freqRes.getLocalBounds()); };
+    const auto before = graph();
+
     panel.filterType.setSelectedId(3, juce::sendNotificationSync);
+    EXPECT_EQ(testing_support::plainValue(processor, lineParameterID(Stem::FILTERTYPE, line)), 2.0f);
+    const auto after = graph();
+    bool redrawn = false;
+    for (int y = 0; y < after.getHeight() && !redrawn; ++y)
+        for (int x = 0; x < after.getWidth() && !redrawn; ++x)
+            redrawn = after.getPixelAt(x, y) != before.getPixelAt(x, y);
+    EXPECT_TRUE(redrawn);
+
+    juce::AudioBuffer<float> audio(2, 64);
+    audio.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock(audio, midi);
     for (const auto& filter : processor.lineFilters[(size_t) line])
         EXPECT_EQ(filter.mode, 2);
 }

@@ -2,57 +2,16 @@
 // parameters and reads display state while another thread runs the audio callback. Run alone with
 // --gtest_filter='Concurrency.*'.
 
+#include "AudioThread.h"
 #include "EffectModulationPanel.h"
 #include "EffectsOneRig.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
+using testing_support::AudioThread;
 using testing_support::EngineRig;
-
-namespace
-{
-// Runs the audio callback over a sine, block after block, on a thread of its own until stopped.
-class AudioThread
-{
-public:
-    explicit AudioThread(EngineRig& rig) : thread([this, &rig] { run(rig); }) {}
-    ~AudioThread() { stop(); }
-
-    long blocks() const { return processed.load(); }
-
-    // Returns the number of blocks processed.
-    long stop()
-    {
-        running.store(false);
-        if (thread.joinable())
-            thread.join();
-        return blocks();
-    }
-
-private:
-    void run(EngineRig& rig)
-    {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        for (juce::int64 position = 0; running.load(); position += 256)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample(channel, i, std::sin(0.01f * (float) (position + i)));
-            rig.processor.processBlock(buffer, midi);
-            processed.fetch_add(1);
-        }
-    }
-
-    std::atomic<bool> running{true};
-    std::atomic<long> processed{0};
-    std::thread thread;
-};
-} // namespace
 
 TEST(Concurrency, MessageThreadEditsWhileTheAudioThreadProcesses)
 {

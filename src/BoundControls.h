@@ -1,0 +1,42 @@
+#pragma once
+
+// Controls bound to a parameter. Each control owns its attachment: C++ destroys a class's members before
+// its bases, so the attachment always goes before the control it binds, whoever owns the control.
+
+#include "MyLookAndFeel.h"
+
+#include <memory>
+#include <type_traits>
+
+// Lets a panel bind controls it keeps only as a list.
+class Attachable
+{
+public:
+    virtual ~Attachable() = default;
+    // The control takes the parameter's value at once and writes it from then on.
+    virtual void attach(juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID) = 0;
+};
+
+template <typename Control> class Bound : public Control, public Attachable
+{
+public:
+    using Control::Control;
+
+    void attach(juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID) override
+    {
+        attachment = std::make_unique<Attachment>(tree, parameterID, *this);
+    }
+
+private:
+    using Tree = juce::AudioProcessorValueTreeState;
+    using Attachment =
+        std::conditional_t<std::is_base_of_v<juce::Slider, Control>, Tree::SliderAttachment,
+                           std::conditional_t<std::is_base_of_v<juce::ComboBox, Control>,
+                                              Tree::ComboBoxAttachment, Tree::ButtonAttachment>>;
+
+    std::unique_ptr<Attachment> attachment;
+};
+
+using BoundKnob = Bound<CustomRoratySlider>;
+using BoundBox = Bound<juce::ComboBox>;
+using BoundToggle = Bound<juce::TextButton>;

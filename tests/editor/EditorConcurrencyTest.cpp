@@ -1,0 +1,77 @@
+// Stress for ThreadSanitizer: the whole editor open and repainting, every effect panel shown in turn and
+// the automation-line screen opened for each, while another thread runs the audio callback under host
+// automation with a moving transport. Run alone with --gtest_filter='Concurrency.*'.
+
+#include "AudioThread.h"
+#include "PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+
+using testing_support::AudioThread;
+using testing_support::EngineRig;
+
+namespace
+{
+// Host automation as a VST3 host delivers it: on the audio thread, the listeners told at once.
+void automate(BramblewayAudioProcessor& processor, const juce::String& id, float normalised)
+{
+    auto* parameter = processor.getParameterTree().getParameter(id);
+    parameter->setValue(normalised);
+    parameter->sendValueChangedMessageToListeners(normalised);
+}
+} // namespace
+
+TEST(Concurrency, EditorOpenAndRepaintingWhileAudioRuns)
+{
+    EngineRig rig(48000.0, AudioThread::blockSize);
+    for (int line = 0; line < numLines; ++line)
+        for (int block = 0; block < 16; block += 2)
+            rig.set(blockParameterID(line, block), 1.0f);
+    std::unique_ptr<juce::AudioProcessorEditor> owner(rig.processor.createEditorIfNeeded());
+    auto& editor = dynamic_cast<BramblewayAudioProcessorEditor&>(*owner);
+
+    // What the filter graphs, the envelope strips, the grid rows and the meters draw.
+    const int automated[] = {Stem::CutOff,        Stem::Q,       Stem::FILTERTYPE, Stem::ATTACKNAME,
+                             Stem::LINEVOLATTACK, Stem::GridNum, Stem::LineVolume, Stem::ENVNAME};
+    juce::Random audioRandom(17);
+    AudioThread audio(rig,
+                      [&](long block)
+                      {
+                          const auto line = (int) (block % numLines);
+                          const int stem = automated[block / numLines % (long) std::size(automated)];
+                          automate(rig.processor, lineParameterID(stem, line), audioRandom.nextFloat());
+                          rig.playHead.samplePosition += AudioThread::blockSize;
+                      });
+
+    juce::Image image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    const auto repaintAll = [&]
+    {
+        juce::Graphics g(image);
+        editor.paintEntireComponent(g, true);
+        testing_support::pumpMessages(1);
+    };
+
+    const auto until = juce::Time::getMillisecondCounter() + 2000;
+    for (int round = 0; round < numEffectTypes * numLines || juce::Time::getMillisecondCounter() < until ||
+                        audio.blocks() < 100;
+         ++round)
+    {
+        // Line and effect move together, so every line shows every effect within numEffectTypes * numLines
+        // rounds.
+        const int line = round % numLines;
+        const int choice = round % numEffectTypes;
+        rig.set(lineParameterID(Stem::EFFECT, line), (float) choice);
+        editor.selectLine(line);
+        EXPECT_TRUE(editor.effectPanel.effectPanel(line, choice).isVisible()) << line << ", " << choice;
+        repaintAll();
+
+        rig.processor.setEffectModulationScreen(choice, line);
+        EXPECT_EQ(editor.modulationPanel.getEffectType(), choice);
+        repaintAll();
+        editor.closeModulationScreen();
+    }
+    EXPECT_GE(audio.stop(), 100);
+}
