@@ -143,9 +143,10 @@ EffectModulationLinePanel::EffectModulationLinePanel(BramblewayAudioProcessor& p
                                                      int paramIndexToUse, const juce::String& nameToUse)
     : paramIndex(paramIndexToUse), name(nameToUse), processor(processorToUse), line(lineToUse),
       gridListener(processorToUse, lineToUse, {Stem::GridNum, Stem::Speed, Stem::Dur},
-                   [this] { startTimer(0); })
+                   [this] { repaintPending = true; })
 {
     myGridChangeListener.addChangeListener(this);
+    startTimer(50);
 }
 
 EffectModulationLinePanel::~EffectModulationLinePanel()
@@ -172,8 +173,8 @@ juce::Point<float> EffectModulationLinePanel::pixels(juce::Point<float> breakpoi
 
 void EffectModulationLinePanel::timerCallback()
 {
-    repaint();
-    stopTimer();
+    if (repaintPending.exchange(false))
+        repaint();
 }
 
 int EffectModulationLinePanel::hitBreakpoint(juce::Point<int> position) const

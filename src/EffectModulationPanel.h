@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,7 @@ public:
     const juce::String name;
 
 private:
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { startTimer(0); }
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { repaint(); }
     void timerCallback() override;
 
     const AutomationLine& automationLine() const;
@@ -61,7 +62,9 @@ private:
     const int line;
     int selected = -1;
     juce::Point<int> lastDrag;
-    // The grid settings redraw the row.
+    // The grid settings redraw the row. Hosts may change them on the audio thread, where the listener
+    // only raises this flag: starting a timer takes a lock.
+    std::atomic<bool> repaintPending{false};
     LineParameterListener gridListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectModulationLinePanel)

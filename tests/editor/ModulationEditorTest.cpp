@@ -1,8 +1,10 @@
 // The automation-line screen: its layout, the rows it offers per effect, and how a row edits its line.
 
 #include "EditorFixture.h"
+#include "HostSpy.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -41,18 +43,6 @@ void doubleClick(juce::Component& row, juce::Point<int> at)
 {
     row.mouseDoubleClick(mouseAt(row, at, 2));
 }
-
-// Counts what the processor tells its host.
-struct HostSpy : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++nonParameterChanges;
-    }
-    int nonParameterChanges = 0;
-};
 
 // Counts repaint requests: a component hands every one to its cached image first.
 struct RepaintSpy : juce::CachedComponentImage
@@ -99,9 +89,7 @@ protected:
     {
         row = std::make_unique<EffectModulationLinePanel>(processor, 1, Stem::REVERBWETLEVEL, "Wet");
         row->setSize(800, 100);
-        processor.addListener(&host);
     }
-    void TearDown() override { processor.removeListener(&host); }
 
     AutomationLine& curve() { return processor.lineAutomation[1][Stem::REVERBWETLEVEL]; }
     void setCurve(AutomationLine points)
@@ -110,7 +98,7 @@ protected:
     }
 
     BramblewayAudioProcessor processor;
-    HostSpy host;
+    testing_support::HostSpy host{processor};
     std::unique_ptr<EffectModulationLinePanel> row;
 };
 } // namespace
@@ -404,6 +392,28 @@ TEST_F(ModulationRowTest, NoGestureSequenceLeavesALineTheAudioThreadCouldMisread
 }
 
 //==============================================================================
+// Hosts automate the grid settings on their audio thread as well; the rows follow on the message thread.
+TEST_F(EditorTest, RowsRedrawWhenAnotherThreadChangesTheGridSettings)
+{
+    editor->showModulationScreen(1, 3);
+    auto& rows = editor->modulationPanel.rows;
+    ASSERT_FALSE(rows.isEmpty());
+    auto* spy = new RepaintSpy();
+    rows[0]->setCachedComponentImage(spy);
+
+    for (const int stem : {Stem::GridNum, Stem::Speed, Stem::Dur})
+    {
+        testing_support::pumpMessages(120);
+        spy->requests = 0;
+        auto* parameter = processor.getParameterTree().getParameter(lineParameterID(stem, 3));
+        std::thread([parameter]
+                    { parameter->setValueNotifyingHost(parameter->getValue() > 0.5f ? 0.2f : 0.8f); })
+            .join();
+        testing_support::pumpMessages(120);
+        EXPECT_GT(spy->requests, 0) << valueTreeNames[stem];
+    }
+}
+
 TEST_F(EditorTest, DoubleClickOverTheThirdOfSixteenBlocksTogglesBlockTwoAndRepaintsEveryRow)
 {
     setPlain(Stem::GridNum, 3, 16.0f);
