@@ -15,29 +15,14 @@ using testing_support::setPlain;
 
 namespace
 {
-class SharedPresets : public testing::Test
+class SharedPresets : public testing_support::PresetsFolderTest
 {
 protected:
-    juce::TemporaryFile folderName;
-    juce::File file;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(folderName.getFile().createDirectory().wasOk());
-        file = folderName.getFile().getChildFile(presets::fileName);
-    }
-    void TearDown() override { folderName.getFile().deleteRecursively(); }
-
-    std::unique_ptr<BramblewayAudioProcessor> makeProcessor()
-    {
-        return std::make_unique<BramblewayAudioProcessor>(file);
-    }
-
     // The names in the file, after checking that it is a whole presets document.
     juce::StringArray namesOnDisk() const
     {
         juce::MemoryBlock bytes;
-        if (!file.loadFileAsData(bytes) || bytes.isEmpty() || bytes[bytes.getSize() - 1] != 0)
+        if (!presetsFile.loadFileAsData(bytes) || bytes.isEmpty() || bytes[bytes.getSize() - 1] != 0)
             return {"<not a presets file>"};
         const auto json = juce::JSON::parse(juce::String::fromUTF8((const char*) bytes.getData()));
         const auto* list = json.getProperty("Presets", {}).getArray();
@@ -145,7 +130,7 @@ TEST_F(SharedPresets, ADeleteRemovesTheRecordTheUserSawWhereverItHasMoved)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        file.deleteFile();
+        presetsFile.deleteFile();
         auto user = makeProcessor();
         for (const auto& name : c.stored)
             // Twins: records saved from the same set-up under the same name are identical.
@@ -228,8 +213,9 @@ TEST_F(SharedPresets, TwoProcessesSavingAtOnceLoseNothing)
     std::array<juce::ChildProcess, 2> writers;
     const juce::StringArray tags{"left", "right"};
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(writers[(size_t) i].start(juce::StringArray{
-            BRAMBLEWAY_PRESET_WRITER, file.getFullPathName(), tags[i], juce::String(perProcess), startAt}));
+        ASSERT_TRUE(writers[(size_t) i].start(juce::StringArray{BRAMBLEWAY_PRESET_WRITER,
+                                                                presetsFile.getFullPathName(), tags[i],
+                                                                juce::String(perProcess), startAt}));
     for (auto& writer : writers)
     {
         ASSERT_TRUE(writer.waitForProcessToFinish(120000));

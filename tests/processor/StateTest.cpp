@@ -14,25 +14,9 @@ namespace
 {
 const AutomationLine flat{{0.0f, 0.5f}, {1.0f, 0.5f}};
 
-// Processors that read and write presets in a folder of their own.
-class State : public testing::Test
+class State : public testing_support::PresetsFolderTest
 {
 protected:
-    juce::TemporaryFile folderName;
-    juce::File presetsFile;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(folderName.getFile().createDirectory().wasOk());
-        presetsFile = folderName.getFile().getChildFile(presets::fileName);
-    }
-    void TearDown() override { folderName.getFile().deleteRecursively(); }
-
-    std::unique_ptr<BramblewayAudioProcessor> makeProcessor()
-    {
-        return std::make_unique<BramblewayAudioProcessor>(presetsFile);
-    }
-
     static juce::MemoryBlock save(BramblewayAudioProcessor& processor)
     {
         juce::MemoryBlock block;

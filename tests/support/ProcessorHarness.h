@@ -2,6 +2,8 @@
 
 #include "PluginProcessor.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace testing_support
@@ -25,6 +27,26 @@ float plainValue(BramblewayAudioProcessor& processor, const juce::String& id);
 
 // Lets the message thread deliver what the processor posted to it.
 void pumpMessages(int milliseconds = 60);
+
+// Processors that read and write presets in a folder of their own, removed after the test.
+class PresetsFolderTest : public testing::Test
+{
+protected:
+    juce::TemporaryFile folderName;
+    juce::File presetsFile;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folderName.getFile().createDirectory().wasOk());
+        presetsFile = folderName.getFile().getChildFile(presets::fileName);
+    }
+    void TearDown() override { folderName.getFile().deleteRecursively(); }
+
+    std::unique_ptr<BramblewayAudioProcessor> makeProcessor()
+    {
+        return std::make_unique<BramblewayAudioProcessor>(presetsFile);
+    }
+};
 
 // Counts the steps a smoother takes to reach a new target: its ramp length.
 int rampLength(juce::LinearSmoothedValue<float> smoother);
