@@ -18,72 +18,10 @@ const juce::Colour stripStart{0xFF555555};
 constexpr int hitRadius = 9;
 constexpr double insertDistance = 10.0;
 
-struct RowChoice
+// Type 0 is the line filter: NO EFFECT has no settings of its own.
+const AutomationRows& rowsOf(int effectType)
 {
-    int toggle; // the deciding stem, -1 for none
-    std::vector<ModulationRow> on, off;
-};
-
-// Rows per effect type, before "Pan"; without a deciding toggle only the first list is used.
-const std::array<RowChoice, numEffectTypes>& rowTable()
-{
-    using namespace Stem;
-    static const std::array<RowChoice, numEffectTypes> table{{
-        {-1,
-         {{"Cut Off Freq", CutOff}, {"Resonance", Q}, {"LFO Frequency", LFOFREQ}, {"LFO Deprh", LFODEPTH}}},
-        {-1,
-         {{"Room", REVERBROOMSIZE},
-          {"Damping", REVERBDAMPING},
-          {"Wet", REVERBWETLEVEL},
-          {"Dry", REVERBDRYLEVEL},
-          {"Width", REVERBWIDTH}}},
-        {DELAYSYNC,
-         {{"Dry Wet", DELAYDREYWETDELAY},
-          {"Sync Time Delay", DELAYTIMEDELAYSYNC},
-          {"Feedback", DELAYFEEDBACKDELAY}},
-         {{"Dry Wet", DELAYDREYWETDELAY}, {"Time Delay", DELAYTIMEDELAY}, {"Feedback", DELAYFEEDBACKDELAY}}},
-        {-1,
-         {{"Rate", CHORUSRATE},
-          {"Depth", CHORUSDEPTH},
-          {"Delay", CHORUSDELAY},
-          {"Feedback", CHORUSFEEDBACK},
-          {"Mix", CHORUSMIX}}},
-        {-1, {{"Rate", RATEDECIMATOR}, {"Bit", BITDECIMATOR}, {"Cut off Freq", CUTOFFDECIMATOR}}},
-        {-1,
-         {{"DISTMODE", DISTMODE},
-          {"DISTDRIVE", DISTDRIVE},
-          {"DISTMIX", DISTMIX},
-          {"DISTTRESHOLD", DISTTRESHOLD}}},
-        {-1,
-         {{"Rate", PHASERRATE},
-          {"Feedback", PHASERPEEDBAC},
-          {"Mix", PHASERMIX},
-          {"Decay", PHASERDECAY},
-          {"Depth", PHASERDEPTH}}},
-        {PITCHMUSICALSET,
-         {{"Octave", PITCHMUSICALOCTAVE}, {"Semi", PITCHMUSICALFINE}},
-         {{"Pitch", PITCHVALUE}}},
-        {COMBFILTERSYNC,
-         {{"Delay", COBFILTERDELAY}, {"LFO Depth", COMBFILTERDEPTH}, {"Sync LFO Freq", COMBFILTEROFFREQSYNC}},
-         {{"Delay", COBFILTERDELAY}, {"LFO Depth", COMBFILTERDEPTH}, {"LFO Freq", COMBFILTEROFFREQ}}},
-        {-1, {{"Divide", REPEATERDIVIDE}}},
-        {-1, {{"Width", VIBRATOWIDTH}, {"Frequency", VIBRATOLFOFREQ}}},
-        {TREMOLOSYNC,
-         {{"Frequency of Sync", TREMOLOFREQSYNC}, {"Depth", TREMOLODEPTH}},
-         {{"Frequency", TREMOLOFREQ}, {"Depth", TREMOLODEPTH}}},
-        {RINGMUSICALSET,
-         {{"Octave", RINGMUSICALOCTAVE},
-          {"Note", RINGMUSICALNOTE},
-          {"Fine", RINGMUSICALFINE},
-          {"Depth", RINGODEPTH}},
-         {{"Freq", RINGLOFREQ}, {"Depth", RINGODEPTH}}},
-        {-1,
-         {{"Drive", DISTDRIVE2},
-          {"Mix", DISTMIX2},
-          {"Treshold", DISTTRESHOLD2},
-          {"Cut of Frequency", DISTCUTOFF2}}},
-    }};
-    return table;
+    return effectType == 0 ? lineFilterAutomationRows : effectCatalogue[(size_t) effectType].automationRows;
 }
 
 template <typename Panel> std::unique_ptr<juce::Component> makePanel(BramblewayAudioProcessor& p, int line)
@@ -127,15 +65,17 @@ juce::Point<double> nearestOnSegment(juce::Point<double> a, juce::Point<double> 
 
 std::vector<ModulationRow> modulationRows(int effectType, bool toggleOn)
 {
-    const auto& choice = rowTable()[(size_t) effectType];
-    auto rows = choice.toggle >= 0 && !toggleOn ? choice.off : choice.on;
+    const auto& choice = rowsOf(effectType);
+    std::vector<ModulationRow> rows;
+    for (const auto& row : choice.toggle >= 0 && !toggleOn ? choice.off : choice.on)
+        rows.push_back({row.label, row.stem});
     rows.push_back({"Pan", Stem::LINEPAN});
     return rows;
 }
 
 int modulationRowToggle(int effectType)
 {
-    return rowTable()[(size_t) effectType].toggle;
+    return rowsOf(effectType).toggle;
 }
 
 //==============================================================================

@@ -327,14 +327,8 @@ void BramblewayAudioProcessor::startBlock(LineClock& clock, int line, int sample
     stepMarkers[l].start = sample;
     repeaterOneMarkers[l].start = sample;
 
-    // A block that starts while the previous one still sounds glides on from where that one got to.
-    const float slide = liveValue(Stem::PITCHSLIDEVALUE, line);
-    const int glideSamples = (int) std::floor((1.0 / ((double) (slide * slide) + 0.01)) * currentSampleRate);
-    for (auto& ramp : pitchSlideRamps[l])
-    {
-        ramp.reset(glideSamples);
-        ramp.setTargetValue(2.0f * slide);
-    }
+    std::get<PitchShifterEffect>(lineEffects[l])
+        .startSlide(liveValue(Stem::PITCHSLIDEVALUE, line), currentSampleRate);
 }
 
 void BramblewayAudioProcessor::endBlock(LineClock& clock, int line, int sample)
@@ -344,8 +338,7 @@ void BramblewayAudioProcessor::endBlock(LineClock& clock, int line, int sample)
     filterEnvelopes[l].noteOff();
     stepMarkers[l].end = sample;
     repeaterOneMarkers[l].end = sample;
-    for (auto& ramp : pitchSlideRamps[l])
-        ramp.setCurrentAndTargetValue(0.0f);
+    std::get<PitchShifterEffect>(lineEffects[l]).stopSlide();
 }
 
 float BramblewayAudioProcessor::nextEnvelopeValue(LineClock& clock)

@@ -12,6 +12,8 @@ public:
     // A value at or below 0.001 keeps the previous cutoff.
     void setCutoff(double newCutoff);
     void setResonance(double newResonance);
+    // Silences the stages; the settings stay.
+    void reset() noexcept { stage0 = stage1 = stage2 = stage3 = 0.0; }
 
     void setCutoffMod(double newCutoffMod)
     {

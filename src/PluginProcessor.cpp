@@ -15,8 +15,6 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
         listenedIDs[(size_t) line] = {lineParameterID(Stem::LINEVOLATTACK, line),
                                       lineParameterID(Stem::LINEVOLDECAY, line),
                                       lineParameterID(Stem::CHORUSDELAY, line)};
-    for (int line = 0; line < numLines; ++line)
-        chorusDelayTarget[(size_t) line].store(0.0f);
 
     createParameters();
     parameters.state = juce::ValueTree(juce::Identifier("Brambleway"));
@@ -30,20 +28,9 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
         silenceMeters(line);
     }
     activeEffectRoutines.fill(&BramblewayAudioProcessor::processBlockEmpty);
-    effectRoutines = {&BramblewayAudioProcessor::processBlockEmpty,
-                      &BramblewayAudioProcessor::processBlockReverb,
-                      &BramblewayAudioProcessor::processBlockDleay,
-                      &BramblewayAudioProcessor::processBlockChorus,
-                      &BramblewayAudioProcessor::processBlockDecimator,
-                      &BramblewayAudioProcessor::processBlockDistortion,
-                      &BramblewayAudioProcessor::processBlockPhaser,
-                      &BramblewayAudioProcessor::processBlockPitchShifter,
-                      &BramblewayAudioProcessor::processBlockCombFilter,
-                      &BramblewayAudioProcessor::processBlockReapeater,
-                      &BramblewayAudioProcessor::processBlockVibrato,
-                      &BramblewayAudioProcessor::processBlockTremolo,
-                      &BramblewayAudioProcessor::processBlockRingmodulator,
-                      &BramblewayAudioProcessor::processBlockDistortion2};
+#define BRAMBLEWAY_ROUTINE_POINTER(Effect, routine, ...) &BramblewayAudioProcessor::routine,
+    effectRoutines = {BRAMBLEWAY_EFFECTS(BRAMBLEWAY_ROUTINE_POINTER)};
+#undef BRAMBLEWAY_ROUTINE_POINTER
     jassert((int) effectRoutines.size() == numEffectTypes);
 
     for (int line = 0; line < numLines; ++line)
@@ -144,7 +131,7 @@ void BramblewayAudioProcessor::silenceMeters(size_t line)
     }
 }
 
-// Filters, envelope, LFOs, ring buffer, markers and pitch glides of a line.
+// Filters, envelope, LFOs, ring buffer, markers and effects of a line.
 void BramblewayAudioProcessor::prepareLineEffects(int line, const juce::dsp::ProcessSpec& spec)
 {
     const auto l = (size_t) line;
@@ -156,8 +143,8 @@ void BramblewayAudioProcessor::prepareLineEffects(int line, const juce::dsp::Pro
     filterEnvelopes[l].setSampleRate(spec.sampleRate);
     envelopeUpdateRequested[l].store(true);
 
-    for (size_t role = 0; role < 3; ++role)
-        lfos[role * (size_t) numLines + l].setParamaters(spec);
+    for (auto* lfo : {&lfos[l].filter, &lfos[l].modulation, &lfos[l].comb})
+        lfo->setParamaters(spec);
 
     auto& ring = lineRingBuffers[l];
     ring.size = (int) spec.sampleRate;
@@ -165,13 +152,36 @@ void BramblewayAudioProcessor::prepareLineEffects(int line, const juce::dsp::Pro
     for (auto& channel : ring.channels)
         channel.resize((size_t) ring.size, 0.0f);
 
-    stepMarkers[l] = {};
+    clearMarkers(line);
+    forEachEffect(lineEffects[l], [&spec](auto& effect) { effect.prepare(spec); });
+}
+
+void BramblewayAudioProcessor::clearMarkers(int line)
+{
+    stepMarkers[(size_t) line] = {};
     // The repeater keeps a block end it has not acted on yet.
-    repeaterOneMarkers[l].start = -1;
-    for (auto& ramp : pitchSlideRamps[l])
-        ramp.reset(spec.sampleRate, 1000.0);
-    prepareEffectsOne(line, spec);
-    prepareEffectsTwo(line, spec);
+    repeaterOneMarkers[(size_t) line].start = -1;
+}
+
+// A host resets after a stop or a jump: what still sounds from earlier audio falls silent (effect
+// tails, line and ring buffers, filter states and envelopes, meters). What follows the settings or the
+// clock stays: parameters, automation lines, tempo, the sequencer's position, LFO phases and setting
+// glides. Right after prepareToPlay there is nothing to clear, so it changes nothing.
+void BramblewayAudioProcessor::reset()
+{
+    workBuffer.clear();
+    for (int line = 0; line < numLines; ++line)
+    {
+        const auto l = (size_t) line;
+        lineBuffers[l].clear();
+        lineRingBuffers[l].clear();
+        for (auto& filter : lineFilters[l])
+            filter.reset();
+        filterEnvelopes[l].reset();
+        clearMarkers(line);
+        forEachEffect(lineEffects[l], [](auto& effect) { effect.reset(); });
+        silenceMeters(l);
+    }
 }
 
 void BramblewayAudioProcessor::parameterChanged(const juce::String& parameterID, float)
@@ -197,7 +207,8 @@ void BramblewayAudioProcessor::parameterChanged(const juce::String& parameterID,
         }
         if (parameterID == ids.chorusDelay)
         {
-            chorusDelayTarget[(size_t) line].store(liveValue(Stem::CHORUSDELAY, line));
+            std::get<ChorusEffect>(lineEffects[(size_t) line])
+                .setDelayTarget(liveValue(Stem::CHORUSDELAY, line));
             return;
         }
     }

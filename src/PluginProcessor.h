@@ -6,8 +6,8 @@
 #include "ParameterLayout.h"
 #include "PresetFunctions.h"
 #include "SharedTables.h"
-#include "effects/EffectsOneState.h"
-#include "effects/Shapers.h"
+#include "effects/LineEffects.h"
+#include "effects/LineFilter.h"
 
 #include <array>
 #include <atomic>
@@ -16,6 +16,7 @@
 
 class BramblewayAudioProcessor : public juce::AudioProcessor,
                                  public juce::AudioProcessorValueTreeState::Listener,
+                                 public AutomationSource,
                                  private juce::Timer
 {
 public:
@@ -27,6 +28,7 @@ public:
     const juce::String getName() const override { return "Brambleway"; }
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
+    void reset() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
@@ -105,7 +107,7 @@ public:
     void initLineAutomationAndTellHost(int line);
     // The automation value now and the one the previous call for this line and index returned. While the
     // lines are being edited it answers the previous value twice and remembers nothing.
-    std::pair<float, float> calculateEffectModulation(int paramIndex, int line);
+    std::pair<float, float> calculateEffectModulation(int paramIndex, int line) override;
     // Runs edit(lineAutomation) under the lock; for the message thread.
     template <typename Edit> void editLineAutomation(Edit&& edit)
     {
@@ -145,117 +147,24 @@ public:
     using EffectRoutine = void (BramblewayAudioProcessor::*)(juce::AudioBuffer<float>&, juce::MidiBuffer&,
                                                              int);
 
-    void processBlockEmpty(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockReverb(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockDleay(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockChorus(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockDecimator(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockDistortion(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockPhaser(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockPitchShifter(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockCombFilter(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockReapeater(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockVibrato(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockTremolo(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockRingmodulator(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    void processBlockDistortion2(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
+    // processBlockEmpty, processBlockReverb, processBlockDleay, ...: one per entry of the catalogue, named
+    // by its routine column; each runs the line's effect of that entry.
+#define BRAMBLEWAY_DECLARE_ROUTINE(Effect, routine, ...)                                                     \
+    void routine(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
+    BRAMBLEWAY_EFFECTS(BRAMBLEWAY_DECLARE_ROUTINE)
+#undef BRAMBLEWAY_DECLARE_ROUTINE
 
     std::vector<EffectRoutine> effectRoutines;
     std::array<EffectRoutine, numLines> activeEffectRoutines{};
 
-    // Sample indices within the current audio block where a sounding block started and ended; -1: none.
-    struct SampleMarkers
-    {
-        int start = -1;
-        int end = -1;
-    };
+    // Each line's own set of effects, one of each kind, whichever it plays now.
+    std::array<LineEffects, numLines> lineEffects;
+
     std::array<SampleMarkers, numLines> stepMarkers;
     // The repeater's own pair ("Algorithm 1"), written at the same moments.
     std::array<SampleMarkers, numLines> repeaterOneMarkers;
-
-    // One second of a line's audio, shared by the comb filter, the pitch shifter and the repeater.
-    struct LineRingBuffer
-    {
-        std::array<std::vector<float>, maxChannels> channels;
-        int writeIndex = 0;
-        int size = 0;
-    };
     std::array<LineRingBuffer, numLines> lineRingBuffers;
-
-    //==================================================================================================
-    // Distortion, decimator, pitch shifter, comb filter and reverb state
-    void prepareEffectsTwo(int line, const juce::dsp::ProcessSpec& spec);
-
-    // Entry 0 "Obs-DIST", entry 1 "DISTORTION".
-    std::array<std::array<DistortionState, 2>, numLines> distortionStates;
-    // "DISTORTION": drive, threshold and filter cutoff, each gliding over 10 ms.
-    enum DistortionRamp
-    {
-        driveRamp,
-        thresholdRamp,
-        cutoffRamp
-    };
-    std::array<std::array<juce::LinearSmoothedValue<float>, 3>, numLines> distortionRamps;
-    // Low-pass filters per channel that keep their state for the life of the processor.
-    std::array<std::array<Filter, maxChannels>, numLines> distortionFilters;
-    std::array<std::array<Filter, maxChannels>, numLines> decimatorFilters;
-
-    // Read positions of the two pitch-shifter taps as fractions of the window, 0 <= phase < 1.
-    struct PitchTapPhases
-    {
-        std::array<double, 2> phases{0.0, 0.5};
-        float sampleRate = 0.0f;
-    };
-    std::array<PitchTapPhases, numLines> pitchTapPhases;
-    static constexpr float pitchWindowMs = 100.0f;
-
-    // The comb delay in milliseconds, gliding over 0.1 s.
-    std::array<juce::LinearSmoothedValue<float>, numLines> combDelayRamps;
-
-    std::array<juce::Reverb, numLines> reverbs;
-    // Shared by the five lines: each fills all of it before handing it to its reverb.
-    juce::Reverb::Parameters reverbParameters;
-    // The gate of REVERBINST, 0..1, rising and falling over 20 ms.
-    std::array<juce::LinearSmoothedValue<float>, numLines> reverbGateRamps;
-
-    // Entry line: filter LFO; 5 + line: modulation oscillator; 10 + line: comb-filter LFO.
-    std::array<MyLfo, 3 * numLines> lfos;
-
-    //==================================================================================================
-    // Delay, repeater, chorus, phaser, vibrato, tremolo and ring modulator state
-    void prepareEffectsOne(int line, const juce::dsp::ProcessSpec& spec);
-
-    // clamp(plain value + scale × automation value, lo, hi), for one block.
-    float modulatedValue(int stem, int line, float scale, float lo, float hi);
-    // An index of syncValues from a sync choice its automation line may push across the whole table.
-    int modulatedSyncIndex(int stem, int line);
-    static float syncedLfoHz(float bpm, int syncIndex);
-    static float syncedDelaySeconds(float bpm, int syncIndex);
-    // A whole note divided by the division, at least one sample.
-    int repeaterSliceSamples(float division) const;
-
-    void runRepeaterOne(int line, int sliceLength);
-    void runRepeaterTwo(int line, int sliceLength, int samples);
-    float musicalRingFrequency(int line);
-    // Entry 5 + line of lfos: shared by vibrato, tremolo and ring modulator, so it keeps its phase.
-    MyLfo& modulationLfo(int line) { return lfos[(size_t) (numLines + line)]; }
-
-    using DelayLineType = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-    static constexpr float longestDelaySeconds = 5.0f;
-    std::array<DelayLineType, numLines> delayLines;
-    std::array<DelayState, numLines> delayStates;
-    std::array<RepeaterOneState, numLines> repeaterOneStates;
-    std::array<RepeaterTwoState, numLines> repeaterTwoStates;
-    std::array<juce::dsp::Chorus<float>, numLines> choruses;
-    // The chorus centre delay in milliseconds; its target comes from chorusDelayTarget.
-    std::array<LinearRamp, numLines> chorusDelayRamps;
-    std::array<juce::dsp::Phaser<float>, numLines> phasers;
-    std::array<VibratoBuffer, numLines> vibratoBuffers;
-    // 2^(1/12), for cents of fine tuning.
-    static constexpr double semitoneRatio = 1.0594630943592953;
-
-    // Pitch offsets in octaves, one per pitch-shifter tap; the sequencer starts and stops the glides.
-    std::array<std::array<juce::LinearSmoothedValue<float>, 2>, numLines> pitchSlideRamps;
+    std::array<LineLfos, numLines> lfos;
 
     //==================================================================================================
     // Sequencer state. The audio thread publishes these once per audio block; the editor reads them.
@@ -299,8 +208,6 @@ public:
     juce::LinearSmoothedValue<float> dryWetSmoother;
 
 private:
-    using LinePointers = std::array<std::atomic<float>*, numLines>;
-
     // A line's clock, worked on in local copies during a block and published afterwards.
     struct LineClock
     {
@@ -375,17 +282,29 @@ private:
     // -100 dB on both channels of a line's meter.
     void silenceMeters(size_t line);
     void prepareLineEffects(int line, const juce::dsp::ProcessSpec& spec);
+    void clearMarkers(int line);
 
     // effects/LineFilter.cpp
     void followEnvelopeParameters(int line);
     void setUpFilterLfo(int line);
 
-    // A buffer an effect routine has worked on holds data, whether or not a sample changed.
-    void markHoldingData(int line) { lineBuffers[(size_t) line].getWritePointer(0); }
+    // A buffer the line filter has worked on holds data, whether or not a sample changed.
+    void markHoldingData(int line)
+    {
+        lineBuffers[(size_t) line].getWritePointer(0);
+    }
+
+    // effects/EffectRoutines.cpp
+    EffectContext effectContext(int line);
+    template <typename Effect> void runEffect(int line)
+    {
+        auto context = effectContext(line);
+        std::get<Effect>(lineEffects[(size_t) line]).process(context);
+    }
 
     juce::UndoManager undoManager;
     // Per-line stems by stem index; the entries of "block" and of the three globals stay empty.
-    std::array<LinePointers, numStems> liveValues{};
+    StemValues liveValues{};
     std::array<std::array<std::atomic<float>*, numBlocks>, numLines> blockValues{};
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float>* globalRestncBar = nullptr;
@@ -408,9 +327,6 @@ private:
         juce::String attack, decay, chorusDelay;
     };
     std::array<ListenedIDs, numLines> listenedIDs;
-
-    // Chorus delay targets handed from the listener to the audio thread.
-    std::array<std::atomic<float>, numLines> chorusDelayTarget{};
 
     juce::SpinLock lineAutomationLock;
 

@@ -40,7 +40,7 @@ void BramblewayAudioProcessor::setUpFilterLfo(int line)
         const float modulation = calculateEffectModulation(Stem::LFOFREQ, line).first;
         rate = juce::jmax(0.0f, liveValue(Stem::LFOFREQ, line) + 10.0f * modulation);
     }
-    lfos[(size_t) line].update(rate, (int) liveValue(Stem::LFOWAVETYPE, line));
+    lfos[(size_t) line].filter.update(rate, (int) liveValue(Stem::LFOWAVETYPE, line));
 }
 
 void BramblewayAudioProcessor::processBlockFilter(juce::AudioBuffer<float>&, juce::MidiBuffer&, int line)
@@ -69,7 +69,7 @@ void BramblewayAudioProcessor::processBlockFilter(juce::AudioBuffer<float>&, juc
     // stay in registers and overlap.
     const auto* envelopeAmount = liveValues[Stem::ENVNAME][l];
     auto& envelope = filterEnvelopes[l];
-    auto& lfo = lfos[l];
+    auto& lfo = lfos[l].filter;
     for (int i = 0; i < numSamples; ++i)
     {
         // Read for every sample, so a host change takes effect from the next one.

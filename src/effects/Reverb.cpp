@@ -1,11 +1,11 @@
-// "REVERB": the framework's reverb, optionally gated to the line's sounding blocks (REVERBINST).
+#include "Reverb.h"
 
-#include "../PluginProcessor.h"
+#include <algorithm>
 
 namespace
 {
 // Opens the gate where a block started and closes it where one ended, each marker consumed once.
-void applyGate(BramblewayAudioProcessor::SampleMarkers& markers, juce::LinearSmoothedValue<float>& gate,
+void applyGate(SampleMarkers& markers, juce::LinearSmoothedValue<float>& gate,
                juce::AudioBuffer<float>& buffer, int channels, int samples)
 {
     float* const* out = buffer.getArrayOfWritePointers();
@@ -28,22 +28,36 @@ void applyGate(BramblewayAudioProcessor::SampleMarkers& markers, juce::LinearSmo
 }
 } // namespace
 
-void BramblewayAudioProcessor::processBlockReverb(juce::AudioBuffer<float>&, juce::MidiBuffer&, int line)
+void ReverbEffect::prepare(const juce::dsp::ProcessSpec& spec)
 {
-    const auto l = (size_t) line;
-    const auto level = [this, line](int stem) { return modulatedValue(stem, line, 1.0f, 0.0f, 1.0f); };
-    reverbParameters.dryLevel = level(Stem::REVERBDRYLEVEL);
-    reverbParameters.damping = level(Stem::REVERBDAMPING);
-    reverbParameters.roomSize = level(Stem::REVERBROOMSIZE);
-    reverbParameters.wetLevel = level(Stem::REVERBWETLEVEL);
-    reverbParameters.width = level(Stem::REVERBWIDTH);
-    reverbs[l].setParameters(reverbParameters);
+    // Below this rate the framework reverb's shortest all-pass (225 samples at 44.1 kHz) gets no sample
+    // at all and its index wraps by zero.
+    constexpr double lowestReverbRate = 196.0;
+    reverb.setSampleRate(std::max(spec.sampleRate, lowestReverbRate));
+    gate.reset(spec.sampleRate, 0.02);
+}
 
-    markHoldingData(line);
-    auto& buffer = lineBuffers[l];
-    reverbs[l].processStereo(buffer.getWritePointer(0), buffer.getWritePointer(1), numSamples);
+void ReverbEffect::reset()
+{
+    reverb.reset();
+}
+
+void ReverbEffect::process(EffectContext& context)
+{
+    const auto& settings = context.settings;
+    const auto level = [&settings](int stem) { return settings.modulated(stem, 1.0f, 0.0f, 1.0f); };
+    parameters.dryLevel = level(Stem::REVERBDRYLEVEL);
+    parameters.damping = level(Stem::REVERBDAMPING);
+    parameters.roomSize = level(Stem::REVERBROOMSIZE);
+    parameters.wetLevel = level(Stem::REVERBWETLEVEL);
+    parameters.width = level(Stem::REVERBWIDTH);
+    reverb.setParameters(parameters);
+
+    context.markHoldingData();
+    auto& buffer = context.buffer;
+    reverb.processStereo(buffer.getWritePointer(0), buffer.getWritePointer(1), context.numSamples);
 
     // With the gate off the markers stay as the sequencer wrote them and the tail rings on.
-    if (liveValue(Stem::REVERBINST, line) != 0.0f && numSamples > 0)
-        applyGate(stepMarkers[l], reverbGateRamps[l], buffer, numChannels, numSamples);
+    if (settings.live(Stem::REVERBINST) != 0.0f && context.numSamples > 0)
+        applyGate(context.stepMarkers, gate, buffer, context.numChannels, context.numSamples);
 }

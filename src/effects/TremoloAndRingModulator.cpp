@@ -1,6 +1,4 @@
-// Tremolo and ring modulator: the line times a gain that follows the line's modulation oscillator.
-
-#include "../PluginProcessor.h"
+#include "TremoloAndRingModulator.h"
 
 #include <cmath>
 
@@ -19,49 +17,51 @@ void applyOscillatorGain(MyLfo& lfo, juce::AudioBuffer<float>& buffer, int sampl
         right[i] *= g;
     }
 }
-} // namespace
-
-void BramblewayAudioProcessor::processBlockTremolo(juce::AudioBuffer<float>&, juce::MidiBuffer&, int line)
-{
-    const float rate = liveValue(Stem::TREMOLOSYNC, line) != 0.0f
-                           ? syncedLfoHz(currentBpm, modulatedSyncIndex(Stem::TREMOLOFREQSYNC, line))
-                           : modulatedValue(Stem::TREMOLOFREQ, line, 40.0f, 0.0f, 40.0f);
-    auto& lfo = modulationLfo(line);
-    lfo.update(rate, (int) liveValue(Stem::TREMOLOFWAVE, line));
-    const auto depth = (double) modulatedValue(Stem::TREMOLODEPTH, line, 1.0f, 0.0f, 1.0f);
-
-    markHoldingData(line);
-    // From 1 - depth at the oscillator's bottom up to full level at its top.
-    applyOscillatorGain(lfo, lineBuffers[(size_t) line], numSamples,
-                        [depth](double l) { return (float) ((l + 1.0) * depth * 0.5 + (1.0 - depth)); });
-}
-
-void BramblewayAudioProcessor::processBlockRingmodulator(juce::AudioBuffer<float>&, juce::MidiBuffer&,
-                                                         int line)
-{
-    const float frequency = liveValue(Stem::RINGMUSICALSET, line) != 0.0f
-                                ? musicalRingFrequency(line)
-                                : modulatedValue(Stem::RINGLOFREQ, line, 10000.0f, 1.0f, 10000.0f);
-    auto& lfo = modulationLfo(line);
-    lfo.update(frequency, (int) liveValue(Stem::RINGLOFWAVE, line));
-    const auto depth = (double) modulatedValue(Stem::RINGODEPTH, line, 1.0f, 0.0f, 1.0f);
-
-    markHoldingData(line);
-    applyOscillatorGain(lfo, lineBuffers[(size_t) line], numSamples,
-                        [depth](double l) { return (float) (l * depth + (1.0 - depth)); });
-}
 
 // A note of the octaves 2 to 9, with A of octave 5 at 440 Hz, tuned by cents.
-float BramblewayAudioProcessor::musicalRingFrequency(int line)
+float musicalRingFrequency(const LineSettings& settings)
 {
-    const float octaveModulation = calculateEffectModulation(Stem::RINGMUSICALOCTAVE, line).first;
-    const float octave = std::nearbyint(7.0f * octaveModulation) + liveValue(Stem::RINGMUSICALOCTAVE, line);
+    const float octaveModulation = settings.automation(Stem::RINGMUSICALOCTAVE).first;
+    const float octave = std::nearbyint(7.0f * octaveModulation) + settings.live(Stem::RINGMUSICALOCTAVE);
     const float octaveSemitones = octave < 2.0f ? 24.0f : juce::jmin(octave, 9.0f) * 12.0f;
-    const float noteModulation = calculateEffectModulation(Stem::RINGMUSICALNOTE, line).first;
-    const float note = std::nearbyint(12.0f * noteModulation) + liveValue(Stem::RINGMUSICALNOTE, line);
+    const float noteModulation = settings.automation(Stem::RINGMUSICALNOTE).first;
+    const float note = std::nearbyint(12.0f * noteModulation) + settings.live(Stem::RINGMUSICALNOTE);
     const int key = (int) (octaveSemitones + note);
 
     const auto base = (float) (440.0 * std::pow(2.0, (key - 69) / 12.0));
-    const float cents = modulatedValue(Stem::RINGMUSICALFINE, line, 100.0f, -100.0f, 100.0f);
-    return (float) ((double) base * std::pow(semitoneRatio, (double) (cents / 100.0f)));
+    const float cents = settings.modulated(Stem::RINGMUSICALFINE, 100.0f, -100.0f, 100.0f);
+    return (float) ((double) base * std::pow(tempo::semitoneRatio, (double) (cents / 100.0f)));
+}
+} // namespace
+
+void TremoloEffect::process(EffectContext& context)
+{
+    const auto& settings = context.settings;
+    const float rate =
+        settings.live(Stem::TREMOLOSYNC) != 0.0f
+            ? tempo::syncedLfoHz(context.bpm, settings.modulatedSyncIndex(Stem::TREMOLOFREQSYNC))
+            : settings.modulated(Stem::TREMOLOFREQ, 40.0f, 0.0f, 40.0f);
+    auto& lfo = context.lfos.modulation;
+    lfo.update(rate, (int) settings.live(Stem::TREMOLOFWAVE));
+    const auto depth = (double) settings.modulated(Stem::TREMOLODEPTH, 1.0f, 0.0f, 1.0f);
+
+    context.markHoldingData();
+    // From 1 - depth at the oscillator's bottom up to full level at its top.
+    applyOscillatorGain(lfo, context.buffer, context.numSamples,
+                        [depth](double l) { return (float) ((l + 1.0) * depth * 0.5 + (1.0 - depth)); });
+}
+
+void RingModulatorEffect::process(EffectContext& context)
+{
+    const auto& settings = context.settings;
+    const float frequency = settings.live(Stem::RINGMUSICALSET) != 0.0f
+                                ? musicalRingFrequency(settings)
+                                : settings.modulated(Stem::RINGLOFREQ, 10000.0f, 1.0f, 10000.0f);
+    auto& lfo = context.lfos.modulation;
+    lfo.update(frequency, (int) settings.live(Stem::RINGLOFWAVE));
+    const auto depth = (double) settings.modulated(Stem::RINGODEPTH, 1.0f, 0.0f, 1.0f);
+
+    context.markHoldingData();
+    applyOscillatorGain(lfo, context.buffer, context.numSamples,
+                        [depth](double l) { return (float) (l * depth + (1.0 - depth)); });
 }

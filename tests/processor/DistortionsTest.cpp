@@ -133,8 +133,9 @@ TEST(Distortion, ShapesBlendsAndLowPassFiltersEachSample)
 TEST(Distortion, DriveThresholdAndCutoffGlideOverTenMillisecondsToTheirModulatedValues)
 {
     RoutineRig rig(distortion);
-    auto& state = rig.processor.distortionStates[0][1];
-    const auto& filter = rig.processor.distortionFilters[0][0];
+    const auto& distortion2 = std::get<DistortionEffect>(rig.processor.lineEffects[0]);
+    const auto& state = distortion2.shaperState();
+    const auto& filter = distortion2.filter(0);
     rig.set(Stem::DISTDRIVE2, 1.0f);
     rig.set(Stem::DISTTRESHOLD2, 0.5f);
     rig.set(Stem::DISTCUTOFF2, 20000.0f);
@@ -319,12 +320,13 @@ TEST(Decimator, CutoffFollowsItsAutomationLineAndKeepsThePreviousCutoffAtTheBott
         RoutineRig rig(decimator);
         rig.set(Stem::CUTOFFDECIMATOR, 1000.0f);
         rig.run(512, silence);
-        ASSERT_NEAR(rig.processor.decimatorFilters[0][1].getCutoff(), 0.05, 1e-7);
+        const auto& decimatorEffect = std::get<DecimatorEffect>(rig.processor.lineEffects[0]);
+        ASSERT_NEAR(decimatorEffect.filter(1).getCutoff(), 0.05, 1e-7);
 
         rig.set(Stem::CUTOFFDECIMATOR, 5000.0f);
         rig.automate(Stem::CUTOFFDECIMATOR, c.m);
         rig.run(512, silence);
-        for (const auto& filter : rig.processor.decimatorFilters[0])
-            EXPECT_NEAR(filter.getCutoff(), c.cutoff, 1e-7) << c.name;
+        for (int channel = 0; channel < maxChannels; ++channel)
+            EXPECT_NEAR(decimatorEffect.filter(channel).getCutoff(), c.cutoff, 1e-7) << c.name;
     }
 }

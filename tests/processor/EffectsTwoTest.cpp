@@ -104,7 +104,7 @@ TEST(EffectsTwo, AnySampleRateAndBlockSizeKeepsReadsInsideTheRingAndTheOutputFin
             for (const auto& channel : recording.output)
                 for (float sample : channel)
                     ASSERT_TRUE(std::isfinite(sample)) << c.sampleRate << " Hz, blocks of " << blockSize;
-            for (double phase : rig.processor.pitchTapPhases[1].phases)
+            for (double phase : std::get<PitchShifterEffect>(rig.processor.lineEffects[1]).tapPhases())
             {
                 EXPECT_GE(phase, 0.0) << c.sampleRate << " Hz";
                 EXPECT_LE(phase, 1.0) << c.sampleRate << " Hz";

@@ -121,7 +121,7 @@ TEST(LineFilter, LfoRateFollowsTheTempoWhenSyncedAndItsAutomationLineOtherwise)
         rig.set("LFOFREQ2", 1.0f);
         drawFlat(rig.processor, 2, Stem::LFOFREQ, 0.0f);
         rig.run(2048);
-        const auto& lfo = rig.processor.lfos[2];
+        const auto& lfo = rig.processor.lfos[2].filter;
         EXPECT_FLOAT_EQ(lfo.oscillators[(size_t) lfo.waveType].getFrequency(), c.expectedHz) << c.name;
     }
 }

@@ -1,7 +1,6 @@
-// Delay and repeater.
+#include "Repeater.h"
 
-#include "../PluginProcessor.h"
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,68 +45,83 @@ float edgeFade(int position, int length)
 }
 } // namespace
 
-void BramblewayAudioProcessor::processBlockDleay(juce::AudioBuffer<float>&, juce::MidiBuffer&, int line)
+namespace
 {
-    const auto l = (size_t) line;
-    markHoldingData(line);
-    const float time =
-        liveValue(Stem::DELAYSYNC, line) != 0.0f
-            ? syncedDelaySeconds(currentBpm, modulatedSyncIndex(Stem::DELAYTIMEDELAYSYNC, line))
-            : modulatedValue(Stem::DELAYTIMEDELAY, line, 1.0f, 0.0f, 1.0f);
-    // A tempo too small for single precision makes the synced time infinite: the glide would turn to
-    // NaN and so would the read position. No delay outlasts the line anyway.
-    const float target = std::isfinite(time) ? time : longestDelaySeconds;
-    const float feedback = modulatedValue(Stem::DELAYFEEDBACKDELAY, line, 1.0f, 0.0f, 1.0f);
-    const float wet = modulatedValue(Stem::DELAYDREYWETDELAY, line, 1.0f, 0.0f, 1.0f);
-
-    auto& state = delayStates[l];
-    auto& delayLine = delayLines[l];
-    const auto longest = (float) delayLine.getMaximumDelayInSamples();
-    float* channels[maxChannels] = {lineBuffers[l].getWritePointer(0), lineBuffers[l].getWritePointer(1)};
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        state.smoothedTime = state.smoothedTime - 0.001f * (state.smoothedTime - target);
-        state.delaySamples = (float) ((double) state.smoothedTime * currentSampleRate);
-        delayLine.setDelay(juce::jlimit(0.0f, longest, state.delaySamples));
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            const float x = channels[channel][i];
-            // Two huge samples that meet overflow: the line never holds what could not decay.
-            const float fed = (x + state.lastDelayed[(size_t) channel]) * feedback;
-            delayLine.pushSample(channel, std::isfinite(fed) ? fed : 0.0f);
-            const float y = delayLine.popSample(channel);
-            state.lastDelayed[(size_t) channel] = y;
-            channels[channel][i] = y * wet + x * (1.0f - wet);
-        }
-    }
+// A whole note divided by the division, at least one sample.
+int sliceSamples(const EffectContext& context, float division)
+{
+    const double samples = context.sampleRate * 60.0 / (double) context.bpm * 4.0 / (double) division;
+    // Crawling tempos would overflow the int; both algorithms cut such slices to their buffers anyway.
+    return (int) juce::jlimit(1.0, (double) std::numeric_limits<int>::max(), samples);
 }
 
-void BramblewayAudioProcessor::processBlockReapeater(juce::AudioBuffer<float>&, juce::MidiBuffer&, int line)
+void clear(std::array<std::vector<float>, 2>& channels)
 {
-    markHoldingData(line);
-    const float division = modulatedValue(Stem::REPEATERDIVIDE, line, 64.0f, 1.0f, 64.0f);
-    const int sliceLength = repeaterSliceSamples(division);
-    if (liveValue(Stem::REPEATERTYPE, line) == 0.0f)
-        runRepeaterOne(line, sliceLength);
+    for (auto& channel : channels)
+        std::fill(channel.begin(), channel.end(), 0.0f);
+}
+} // namespace
+
+void RepeaterEffect::prepare(const juce::dsp::ProcessSpec& spec)
+{
+    const double sampleRate = spec.sampleRate;
+    const int fourSeconds = (int) (4.0 * sampleRate);
+    for (auto& buffer : one.buffers)
+        buffer.resize((size_t) fourSeconds, 0.0f);
+    one.writePosition = 0;
+    one.readPosition = 0;
+    one.sliceLength = fourSeconds;
+    one.recordRemaining = 0;
+    one.repeatGain.reset(sampleRate, 1000.0);
+    one.outputFade.reset(sampleRate, 0.01);
+
+    two.recordRemaining = StateTwo::idle;
+    two.slicePosition = 0;
+    two.repeatGain.reset(sampleRate, 1000.0);
+}
+
+// Nothing recorded plays again; a slice starts afresh at the next block.
+void RepeaterEffect::reset()
+{
+    clear(one.buffers);
+    one.writePosition = 0;
+    one.readPosition = 0;
+    one.recordRemaining = 0;
+    one.pending = false;
+    one.outputFade.setCurrentAndTargetValue(0.0f);
+    one.repeatGain.setCurrentAndTargetValue(0.0f);
+
+    two.recordRemaining = StateTwo::idle;
+    two.slicePosition = 0;
+    two.counter = StateTwo::idle;
+    two.repeatGain.setCurrentAndTargetValue(0.0f);
+}
+
+void RepeaterEffect::process(EffectContext& context)
+{
+    const auto& settings = context.settings;
+    context.markHoldingData();
+    const float division = settings.modulated(Stem::REPEATERDIVIDE, 64.0f, 1.0f, 64.0f);
+    const int sliceLength = sliceSamples(context, division);
+    if (settings.live(Stem::REPEATERTYPE) == 0.0f)
+        runOne(context, sliceLength);
     else
-        runRepeaterTwo(line, sliceLength, numSamples);
+        runTwo(context, sliceLength);
 }
 
-void BramblewayAudioProcessor::runRepeaterOne(int line, int sliceLength)
+void RepeaterEffect::runOne(EffectContext& context, int sliceLength)
 {
-    const auto l = (size_t) line;
-    auto& state = repeaterOneStates[l];
+    auto& state = one;
     auto& buffers = state.buffers;
     const int sliceLimit = (int) buffers[0].size();
-    if (!wasPlaying.load(std::memory_order_relaxed) || numSamples <= 0 || sliceLimit <= 0)
+    if (!context.playing || context.numSamples <= 0 || sliceLimit <= 0)
         return;
 
-    auto& markers = repeaterOneMarkers[l];
+    auto& markers = context.repeaterMarkers;
     auto& fade = state.outputFade;
-    float* channels[maxChannels] = {lineBuffers[l].getWritePointer(0), lineBuffers[l].getWritePointer(1)};
+    float* channels[maxChannels] = {context.buffer.getWritePointer(0), context.buffer.getWritePointer(1)};
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < context.numSamples; ++i)
     {
         if (i == markers.start)
         {
@@ -126,7 +140,7 @@ void BramblewayAudioProcessor::runRepeaterOne(int line, int sliceLength)
             fade.setTargetValue(1.0f);
             state.pending = false;
             restartRepeatGain(state.repeatGain,
-                              fadeOutSteps(currentSampleRate, liveValue(Stem::REPEATEFADOUT, line)));
+                              fadeOutSteps(context.sampleRate, context.settings.live(Stem::REPEATEFADOUT)));
             state.sliceLength = slice;
         }
         if (i == markers.end && fade.getTargetValue() != 0.0f)
@@ -135,7 +149,7 @@ void BramblewayAudioProcessor::runRepeaterOne(int line, int sliceLength)
         const auto length = (juce::uint64) state.sliceLength;
         if (state.recordRemaining != 0)
         {
-            for (int channel = 0; channel < numChannels; ++channel)
+            for (int channel = 0; channel < context.numChannels; ++channel)
                 buffers[(size_t) channel][state.writePosition] = channels[channel][i];
             --state.recordRemaining;
             state.writePosition = (state.writePosition + 1) % length;
@@ -143,33 +157,32 @@ void BramblewayAudioProcessor::runRepeaterOne(int line, int sliceLength)
 
         const auto position = (float) ((double) state.readPosition / (double) state.sliceLength);
         const float gain = state.repeatGain.getNextValue();
-        const float window = sliceWindow(position, liveValue(Stem::REPEATERWINDOW, line));
+        const float window = sliceWindow(position, context.settings.live(Stem::REPEATERWINDOW));
         const float fadeValue = fade.getNextValue();
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (int channel = 0; channel < context.numChannels; ++channel)
             channels[channel][i] = buffers[(size_t) channel][state.readPosition] * window * fadeValue * gain;
         state.readPosition = (state.readPosition + 1) % length;
     }
 }
 
-void BramblewayAudioProcessor::runRepeaterTwo(int line, int sliceLength, int samples)
+void RepeaterEffect::runTwo(EffectContext& context, int sliceLength)
 {
-    const auto l = (size_t) line;
-    auto& state = repeaterTwoStates[l];
-    auto& markers = stepMarkers[l];
-    auto& ring = lineRingBuffers[l];
+    auto& state = two;
+    auto& markers = context.stepMarkers;
+    auto& ring = context.ring;
     if (ring.size <= 0)
         return;
 
-    const int blockLength = blockLengthSamples[l].load(std::memory_order_relaxed);
-    float* channels[maxChannels] = {lineBuffers[l].getWritePointer(0), lineBuffers[l].getWritePointer(1)};
+    const int blockLength = context.blockLength;
+    float* channels[maxChannels] = {context.buffer.getWritePointer(0), context.buffer.getWritePointer(1)};
     const auto silence = [&](int i)
     {
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (int channel = 0; channel < context.numChannels; ++channel)
             channels[channel][i] = 0.0f;
     };
     float closing = 1.0f;
 
-    for (int i = 0; i < samples; ++i)
+    for (int i = 0; i < context.numSamples; ++i)
     {
         if (state.slicePosition == 0)
             state.sliceLength = sliceLength;
@@ -179,9 +192,9 @@ void BramblewayAudioProcessor::runRepeaterTwo(int line, int sliceLength, int sam
             state.counter = 0;
             state.recordRemaining = sliceLength;
             restartRepeatGain(state.repeatGain,
-                              fadeOutSteps(currentSampleRate, liveValue(Stem::REPEATEFADOUT, line)));
+                              fadeOutSteps(context.sampleRate, context.settings.live(Stem::REPEATEFADOUT)));
         }
-        if (state.counter != RepeaterTwoState::idle)
+        if (state.counter != StateTwo::idle)
             ++state.counter;
         if (blockLength - edgeSamples < state.counter && state.counter < blockLength)
             closing = (float) (blockLength - state.counter) / (float) edgeSamples;
@@ -189,13 +202,13 @@ void BramblewayAudioProcessor::runRepeaterTwo(int line, int sliceLength, int sam
         if (state.counter == blockLength)
         {
             markers.end = -1;
-            state.recordRemaining = RepeaterTwoState::idle;
+            state.recordRemaining = StateTwo::idle;
             state.repeatGain.setTargetValue(0.0f);
-            state.counter = RepeaterTwoState::idle;
+            state.counter = StateTwo::idle;
             silence(i);
             continue;
         }
-        if (state.recordRemaining == RepeaterTwoState::idle)
+        if (state.recordRemaining == StateTwo::idle)
         {
             silence(i);
             continue;
@@ -206,7 +219,7 @@ void BramblewayAudioProcessor::runRepeaterTwo(int line, int sliceLength, int sam
         if (state.recordRemaining != 0)
         {
             const float envelope = edgeFade(state.recordRemaining, state.sliceLength);
-            for (int channel = 0; channel < numChannels; ++channel)
+            for (int channel = 0; channel < context.numChannels; ++channel)
             {
                 const float x = channels[channel][i];
                 ring.channels[(size_t) channel][(size_t) write] = x;
@@ -224,7 +237,7 @@ void BramblewayAudioProcessor::runRepeaterTwo(int line, int sliceLength, int sam
                 read += ring.size;
             if (read < 0)
                 read = 0;
-            for (int channel = 0; channel < numChannels; ++channel)
+            for (int channel = 0; channel < context.numChannels; ++channel)
             {
                 auto& stored = ring.channels[(size_t) channel];
                 const float x = stored[(size_t) read];

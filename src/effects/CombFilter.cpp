@@ -1,0 +1,62 @@
+#include "CombFilter.h"
+#include "RingReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+void CombFilterEffect::process(EffectContext& context)
+{
+    const auto& settings = context.settings;
+    const int numSamples = context.numSamples;
+    const int numChannels = context.numChannels;
+    delayRamp.setTargetValue(settings.live(Stem::COBFILTERDELAY));
+    delayRamp.skip(numSamples);
+    const float delay = delayRamp.getNextValue();
+
+    float rate = 0.0f;
+    if (settings.live(Stem::COMBFILTERSYNC) != 0.0f)
+    {
+        const auto sync = (int) settings.modulated(Stem::COMBFILTEROFFREQSYNC, 12.0f, 0.0f, 11.0f);
+        rate = (float) ((double) context.bpm / (syncValues[sync] * 240.0));
+    }
+    else
+    {
+        rate = settings.modulated(Stem::COMBFILTEROFFREQ, 50.0f, 0.0f, 50.0f);
+    }
+    auto& lfo = context.lfos.comb;
+    lfo.update(rate, (int) settings.live(Stem::COMBFILTEROFWAVE));
+    const float depth = settings.modulated(Stem::COMBFILTERDEPTH, 1.0f, 0.0f, 1.0f);
+
+    context.markHoldingData();
+    auto& ring = context.ring;
+    if (numSamples < 1 || !ring.isReady(numChannels))
+        return;
+    const int start = ring.moveBlockIn(context.buffer, numChannels, numSamples);
+
+    // The delay automation ramps across the block from its previous value.
+    const auto [modulation, previousModulation] = settings.automation(Stem::COBFILTERDELAY);
+    const float endDelay = juce::jlimit(0.0f, 10.0f, delay + 10.0f * modulation);
+    const float startDelay = juce::jlimit(0.0f, 10.0f, delay + 10.0f * previousModulation);
+    const float delayStep = (endDelay - startDelay) / (float) numSamples;
+    float* const* out = context.buffer.getArrayOfWritePointers();
+    float currentDelay = startDelay;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        currentDelay += delayStep;
+        const auto lfoValue = (double) lfo.processSample();
+        // In samples, whatever the sample rate.
+        const float sweep =
+            std::max(0.0f, (float) ((lfoValue * (double) (depth * endDelay) + endDelay) * 10.0));
+        const auto position = (float) ((double) (start + i) +
+                                       (double) currentDelay * context.sampleRate / -1000.0 - (double) sweep);
+        const auto read = ring_reader::locate(position, ring.size);
+        const int current = (start + i) % ring.size;
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const float* stored = ring.channels[(size_t) channel].data();
+            out[channel][i] =
+                stored[read.i0] * (1.0f - read.frac) + stored[read.i1] * read.frac + stored[current];
+        }
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+// What an effect sees of its line during one audio block: the buffer it rewrites in place, the
+// transport, the state the sequencer shares with it and the line's settings. Effects never see the
+// processor, so each one can be read, prepared and tested on its own.
+
+#include "../MyLfo.h"
+#include "../SharedTables.h"
+#include "LineRingBuffer.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <utility>
+#include <vector>
+
+using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+// Sample indices within the current audio block where a sounding block started and ended; -1: none.
+struct SampleMarkers
+{
+    int start = -1;
+    int end = -1;
+};
+
+// The three oscillators of a line, by role.
+struct LineLfos
+{
+    MyLfo filter;
+    // Shared by vibrato, tremolo and ring modulator, so a switch between them keeps its phase.
+    MyLfo modulation;
+    MyLfo comb;
+};
+
+// The live value of every per-line stem, [stem][line]; the entries of the globals stay empty.
+using StemValues = std::array<std::array<std::atomic<float>*, numLines>, numStems>;
+
+// Where automation lines are evaluated: the value now and the one the previous call for this line and
+// stem returned.
+class AutomationSource
+{
+public:
+    virtual ~AutomationSource() = default;
+    virtual std::pair<float, float> calculateEffectModulation(int paramIndex, int line) = 0;
+};
+
+// One line's settings as its effects read them.
+class LineSettings
+{
+public:
+    LineSettings(const StemValues& valuesToRead, AutomationSource& automationToRead, int lineToRead)
+        : values(valuesToRead), automationSource(automationToRead), line(lineToRead)
+    {
+    }
+
+    float live(int stem) const noexcept
+    {
+        return values[(size_t) stem][(size_t) line]->load(std::memory_order_relaxed);
+    }
+    std::pair<float, float> automation(int stem) const
+    {
+        return automationSource.calculateEffectModulation(stem, line);
+    }
+    // clamp(plain value + scale × automation value, lo, hi), for one block.
+    float modulated(int stem, float scale, float lo, float hi) const
+    {
+        const float m = automation(stem).first;
+        return juce::jlimit(lo, hi, live(stem) + scale * m);
+    }
+    // An index of syncValues from a sync choice its automation line may push across the whole table.
+    int modulatedSyncIndex(int stem) const
+    {
+        const auto last = (float) (syncValuesString.size() - 1);
+        return (int) modulated(stem, (float) syncValuesString.size(), 0.0f, last);
+    }
+
+private:
+    const StemValues& values;
+    AutomationSource& automationSource;
+    const int line;
+};
+
+struct EffectContext
+{
+    juce::AudioBuffer<float>& buffer;
+    int numSamples;
+    int numChannels;
+    double sampleRate;
+    float bpm;
+    bool playing;
+    // Samples of one sounding block of the line.
+    int blockLength;
+    SampleMarkers& stepMarkers;
+    // The repeater's own pair ("Algorithm 1"), written at the same moments.
+    SampleMarkers& repeaterMarkers;
+    LineRingBuffer& ring;
+    LineLfos& lfos;
+    LineSettings settings;
+
+    // A buffer an effect has worked on holds data, whether or not a sample changed.
+    void markHoldingData() { buffer.getWritePointer(0); }
+};
+
+namespace tempo
+{
+inline float syncedLfoHz(float bpm, int syncIndex)
+{
+    return (float) ((double) bpm / (syncValues[syncIndex] * 240.0));
+}
+
+inline float syncedDelaySeconds(float bpm, int syncIndex)
+{
+    return (float) (syncValues[syncIndex] * 4.0 / (double) (bpm / 60.0f));
+}
+
+// 2^(1/12), for cents of fine tuning.
+inline constexpr double semitoneRatio = 1.0594630943592953;
+} // namespace tempo
