@@ -32,9 +32,9 @@ void setPlain(BramblewayAudioProcessor& processor, const juce::String& id, float
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
-using LineEffects = std::array<const char*, numLines>;
+using EffectNames = std::array<const char*, numLines>;
 
-void gatingAndFiltering(BramblewayAudioProcessor& processor, const LineEffects& effects)
+void gatingAndFiltering(BramblewayAudioProcessor& processor, const EffectNames& effects)
 {
     for (int line = 0; line < numLines; ++line)
     {
@@ -59,7 +59,7 @@ void gatingAndFiltering(BramblewayAudioProcessor& processor, const LineEffects& 
     }
 }
 
-void processBlocks(benchmark::State& state, const LineEffects& effects)
+void processBlocks(benchmark::State& state, const EffectNames& effects)
 {
     const int blockSize = (int) state.range(0);
     BramblewayAudioProcessor processor;
@@ -121,7 +121,7 @@ BENCHMARK_CAPTURE(fiveLinesOn, pitch_shift, "PITCH SHIFT")->Arg(512)->Unit(bench
 BENCHMARK_CAPTURE(fiveLinesOn, comb_filter, "COMBFILTER")->Arg(512)->Unit(benchmark::kMicrosecond);
 // The heaviest mix: each line on one of the costliest effects, all filtering.
 BENCHMARK_CAPTURE(processBlocks, worst_case,
-                  LineEffects{"REVERB", "PITCH SHIFT", "CHORUS-FLANGER", "DISTORTION", "REPEATER"})
+                  EffectNames{"REVERB", "PITCH SHIFT", "CHORUS-FLANGER", "DISTORTION", "REPEATER"})
     ->Arg(512)
     ->Unit(benchmark::kMicrosecond);
 
