@@ -8,6 +8,13 @@
 #include <array>
 #include <vector>
 
+// Silences every channel of a buffer an effect keeps, without giving up its memory.
+template <typename Channels> void clearChannels(Channels& channels)
+{
+    for (auto& channel : channels)
+        std::fill(channel.begin(), channel.end(), 0.0f);
+}
+
 struct LineRingBuffer
 {
     std::array<std::vector<float>, maxChannels> channels;
@@ -45,8 +52,7 @@ struct LineRingBuffer
 
     void clear()
     {
-        for (auto& channel : channels)
-            std::fill(channel.begin(), channel.end(), 0.0f);
+        clearChannels(channels);
         writeIndex = 0;
     }
 };

@@ -1,6 +1,5 @@
 #include "Repeater.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,22 +42,13 @@ float edgeFade(int position, int length)
         return (float) (length - position) / (float) edgeSamples;
     return 1.0f;
 }
-} // namespace
 
-namespace
-{
 // A whole note divided by the division, at least one sample.
 int sliceSamples(const EffectContext& context, float division)
 {
     const double samples = context.sampleRate * 60.0 / (double) context.bpm * 4.0 / (double) division;
     // Crawling tempos would overflow the int; both algorithms cut such slices to their buffers anyway.
     return (int) juce::jlimit(1.0, (double) std::numeric_limits<int>::max(), samples);
-}
-
-void clear(std::array<std::vector<float>, 2>& channels)
-{
-    for (auto& channel : channels)
-        std::fill(channel.begin(), channel.end(), 0.0f);
 }
 } // namespace
 
@@ -83,7 +73,7 @@ void RepeaterEffect::prepare(const juce::dsp::ProcessSpec& spec)
 // Nothing recorded plays again; a slice starts afresh at the next block.
 void RepeaterEffect::reset()
 {
-    clear(one.buffers);
+    clearChannels(one.buffers);
     one.writePosition = 0;
     one.readPosition = 0;
     one.recordRemaining = 0;

@@ -1,6 +1,5 @@
 #include "Vibrato.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -19,8 +18,7 @@ void VibratoEffect::prepare(const juce::dsp::ProcessSpec& spec)
 
 void VibratoEffect::reset()
 {
-    for (auto& channel : channels)
-        std::fill(channel.begin(), channel.end(), 0.0f);
+    clearChannels(channels);
     writeIndex = 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -192,6 +193,48 @@ TEST_F(HostedPlugin, WithTheDryMixOnlyTheInputComesOutSaturatedBitForBit)
         }
         plugin->setPlayHead(nullptr);
     }
+}
+
+// A host resets a plug-in it stops or moves (and prepares it again): the pitch shifter's second of
+// earlier audio, which preparing keeps, must not sound after that.
+TEST_F(HostedPlugin, AResetSilencesWhatEarlierAudioLeftRinging)
+{
+    parameter("GLOBALDRYWET").setValueNotifyingHost(1.0f);
+    parameter("EFFECT0").setValueNotifyingHost(7.0f / 13.0f); // "PITCH SHIFT"
+    // Blocks of a dotted whole note restarted every step, without an attack: the line never closes.
+    parameter("Dur0").setValueNotifyingHost(0.0f);
+    parameter("LINEVOLATTACK0").setValueNotifyingHost(0.0f);
+    for (int block = 0; block < 32; ++block)
+        parameter("block0" + juce::String(block)).setValueNotifyingHost(1.0f);
+    pump();
+    plugin->prepareToPlay(48000.0, 512);
+    brambleway::FakePlayHead playHead(120.0, 48000.0);
+    plugin->setPlayHead(&playHead);
+
+    juce::Random random(3);
+    juce::MidiBuffer midi;
+    // The loudest output sample over that many blocks of noise or of silence.
+    const auto play = [&](int blocks, bool noise)
+    {
+        float loudest = 0.0f;
+        for (int block = 0; block < blocks; ++block)
+        {
+            juce::AudioBuffer<float> audio(2, 512);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    audio.setSample(ch, i, noise ? random.nextFloat() * 2.0f - 1.0f : 0.0f);
+            plugin->processBlock(audio, midi);
+            playHead.advance(512);
+            loudest = std::max(loudest, audio.getMagnitude(0, 512));
+        }
+        return loudest;
+    };
+    play(94, true);
+    EXPECT_GT(play(4, false), 0.0f) << "without a reset the tail rings on";
+    play(94, true);
+    plugin->reset();
+    EXPECT_EQ(play(94, false), 0.0f);
+    plugin->setPlayHead(nullptr);
 }
 
 TEST_F(HostedPlugin, AProjectSavedAndReopenedRestoresEverything)
