@@ -2,6 +2,10 @@
 
 // Everything the processor derives from the catalogue of effects: the set of effects each line holds and
 // what the catalogue says of each effect.
+//
+// An effect's class provides prepare(const juce::dsp::ProcessSpec&), which may allocate; reset(), which
+// silences what it still holds of earlier audio without allocating; process(EffectContext&), which
+// rewrites one block of its line in place; and hasTail, followsChannelCount and automationRows below.
 
 #include "ChorusAndPhaser.h"
 #include "CombFilter.h"
