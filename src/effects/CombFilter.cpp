@@ -13,16 +13,10 @@ void CombFilterEffect::process(EffectContext& context)
     delayRamp.skip(numSamples);
     const float delay = delayRamp.getNextValue();
 
-    float rate = 0.0f;
-    if (settings.live(Stem::COMBFILTERSYNC) != 0.0f)
-    {
-        const auto sync = (int) settings.modulated(Stem::COMBFILTEROFFREQSYNC, 12.0f, 0.0f, 11.0f);
-        rate = (float) ((double) context.bpm / (syncValues[sync] * 240.0));
-    }
-    else
-    {
-        rate = settings.modulated(Stem::COMBFILTEROFFREQ, 50.0f, 0.0f, 50.0f);
-    }
+    const float rate =
+        settings.live(Stem::COMBFILTERSYNC) != 0.0f
+            ? tempo::syncedLfoHz(context.bpm, settings.modulatedSyncIndex(Stem::COMBFILTEROFFREQSYNC))
+            : settings.modulated(Stem::COMBFILTEROFFREQ, 50.0f, 0.0f, 50.0f);
     auto& lfo = context.lfos.comb;
     lfo.update(rate, (int) settings.live(Stem::COMBFILTEROFWAVE));
     const float depth = settings.modulated(Stem::COMBFILTERDEPTH, 1.0f, 0.0f, 1.0f);
