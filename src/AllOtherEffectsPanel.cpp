@@ -641,8 +641,9 @@ void GlobalPanel::paint(juce::Graphics& g)
 
 void GlobalPanel::timerCallback()
 {
-    const int n = processor.wasPlaying.load(std::memory_order_relaxed)
-                      ? processor.barCounter.load(std::memory_order_relaxed) + 1
+    const auto& display = processor.display();
+    const int n = display.wasPlaying.load(std::memory_order_relaxed)
+                      ? display.barCounter.load(std::memory_order_relaxed) + 1
                       : 1;
     barLabel.setText(juce::String(n), juce::dontSendNotification);
     // The counter flashes for one tick whenever it falls back to the first bar.

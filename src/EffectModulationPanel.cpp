@@ -312,11 +312,12 @@ void EffectModulationLinePanel::paint(juce::Graphics& g)
     g.setColour(centreLineColour);
     g.drawLine(0.0f, fh / 2, fw, fh / 2);
 
-    const int lineLength = processor.lineLengthSamples[(size_t) line].load(std::memory_order_relaxed);
+    const auto& display = processor.display();
+    const int lineLength = display.lineLengthSamples[(size_t) line].load(std::memory_order_relaxed);
     const double blockShare =
-        lineLength == 0 ? 0.0
-                        : processor.blockLengthSamples[(size_t) line].load(std::memory_order_relaxed) /
-                              (double) lineLength;
+        lineLength == 0
+            ? 0.0
+            : display.blockLengthSamples[(size_t) line].load(std::memory_order_relaxed) / (double) lineLength;
     g.setColour(blockColour);
     for (int k = 0; k < n; ++k)
         if ((int) processor.blockValue(line, k) == 1)
@@ -348,10 +349,11 @@ EffectModulationLineTopPanel::EffectModulationLineTopPanel(BramblewayAudioProces
 
 float EffectModulationLineTopPanel::playPosition() const
 {
-    const int length = processor.lineLengthSamples[(size_t) line].load(std::memory_order_relaxed);
-    if (length == 0 || !processor.wasPlaying.load(std::memory_order_relaxed))
+    const auto& display = processor.display();
+    const int length = display.lineLengthSamples[(size_t) line].load(std::memory_order_relaxed);
+    if (length == 0 || !display.wasPlaying.load(std::memory_order_relaxed))
         return 0.0f;
-    return (float) ((double) processor.lineSampleCounter[(size_t) line].load(std::memory_order_relaxed) /
+    return (float) ((double) display.lineSampleCounter[(size_t) line].load(std::memory_order_relaxed) /
                     (double) length);
 }
 

@@ -66,7 +66,7 @@ void SubGrids::paint(juce::Graphics& g)
                                                  noteUnitFactor(row.durationBox.getSelectedId()));
 
     drawEnvelopes(g, envelopeWidth);
-    if (processor.wasPlaying.load(std::memory_order_relaxed))
+    if (processor.display().wasPlaying.load(std::memory_order_relaxed))
         drawPlayPosition(g, pitch, envelopeWidth);
 }
 
@@ -98,17 +98,18 @@ void SubGrids::drawPlayPosition(juce::Graphics& g, float pitch, float envelopeWi
 {
     const auto l = (size_t) line;
     const int h = getHeight();
+    const auto& display = processor.display();
 
-    const float progress = fraction(processor.blockSampleCounter[l], processor.blockLengthSamples[l]);
+    const float progress = fraction(display.blockSampleCounter[l], display.blockLengthSamples[l]);
     if (progress >= 0.0f)
     {
-        const int start = blockX(processor.blockStartStep[l].load(std::memory_order_relaxed));
+        const int start = blockX(display.blockStartStep[l].load(std::memory_order_relaxed));
         const int width = (int) (progress * (float) juce::jmax((int) envelopeWidth, 1));
         juce::DropShadow(juce::Colours::orange, 6, {}).drawForRectangle(g, {start, 2, width, h - 4});
     }
 
-    const int step = processor.currentStep[l].load(std::memory_order_relaxed);
-    const float inStep = fraction(processor.stepSampleCounter[l], processor.stepLengthSamples[l]);
+    const int step = display.currentStep[l].load(std::memory_order_relaxed);
+    const float inStep = fraction(display.stepSampleCounter[l], display.stepLengthSamples[l]);
     if (inStep >= 0.0f)
     {
         const int width = (int) (inStep * pitch + (float) (blockX(step) - blockX(0)) + 1.0f);
@@ -132,7 +133,7 @@ void SimpleVueMeter::paint(juce::Graphics& g)
     for (int channel = 0; channel < maxChannels; ++channel)
     {
         const float level =
-            processor.meterLevels[(size_t) line][(size_t) channel].load(std::memory_order_relaxed);
+            processor.display().meterLevels[(size_t) line][(size_t) channel].load(std::memory_order_relaxed);
         // -100 dB is empty, +6 dB full; the comparison also refuses a level that is not a number.
         const float filled = std::trunc((level + 100.0f) * (float) (h - 1) / 106.0f);
         if (filled >= 0.0f && filled < (float) h)

@@ -249,11 +249,9 @@ void BramblewayAudioProcessorEditor::selectLine(int line)
 
 void BramblewayAudioProcessorEditor::setSoloFlag(int line, bool soloed)
 {
-    soloFlags[(size_t) line] = soloed ? 1 : 0;
-    const bool anySolo = std::any_of(soloFlags.begin(), soloFlags.end(), [](int flag) { return flag != 0; });
+    soloFlags[(size_t) line] = soloed;
     // The audio thread recomputes these from the solo parameters at its next block.
-    for (size_t i = 0; i < soloFlags.size(); ++i)
-        audioProcessor.soloGains[i].store(!anySolo || soloFlags[i] != 0 ? 1 : 0, std::memory_order_relaxed);
+    audioProcessor.setSoloGains(soloFlags);
 }
 
 void BramblewayAudioProcessorEditor::showModulationScreen(int effectType, int line)

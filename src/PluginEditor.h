@@ -107,7 +107,7 @@ public:
     int selectedLine = 0;
 
 private:
-    std::array<int, numLines> soloFlags{};
+    std::array<bool, numLines> soloFlags{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BramblewayAudioProcessorEditor)
 };

@@ -2,6 +2,7 @@
 // colours follow from the drawing rules alone.
 
 #include "EditorFixture.h"
+#include "EngineDisplay.h"
 
 namespace
 {
@@ -28,8 +29,9 @@ TEST_F(EditorTest, PaintsRowsBlocksEnvelopesAndMeters)
     setPlain(Stem::Dur, 0, (float) myNotetUnitSA.indexOf("8n"));
     ASSERT_EQ(plain(Stem::Speed, 0), (float) myNotetUnitSA.indexOf("16n"));
     editor->selectLine(1);
-    processor.meterLevels[4][0] = 6.0f;
-    processor.meterLevels[4][1] = -100.0f;
+    auto& engine = engineDisplay(processor);
+    engine.meterLevels[4][0] = 6.0f;
+    engine.meterLevels[4][1] = -100.0f;
 
     const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
     const auto file = juce::File(BRAMBLEWAY_SNAPSHOT_DIR).getChildFile("editor.png");
@@ -72,12 +74,13 @@ TEST_F(EditorTest, StripShowsNoteProgressAndPlayheadOnlyWhileTheHostPlays)
 {
     // Row 1, 16 blocks 30 px apart from x 3 of the strip, speed and duration both 16n: a note one pitch
     // long started at step 4 and is half done; the playhead is half-way through step 2.
-    processor.blockStartStep[1] = 4;
-    processor.blockSampleCounter[1] = 50;
-    processor.blockLengthSamples[1] = 100;
-    processor.currentStep[1] = 2;
-    processor.stepSampleCounter[1] = 50;
-    processor.stepLengthSamples[1] = 100;
+    auto& engine = engineDisplay(processor);
+    engine.blockStartStep[1] = 4;
+    engine.blockSampleCounter[1] = 50;
+    engine.blockLengthSamples[1] = 100;
+    engine.currentStep[1] = 2;
+    engine.stepSampleCounter[1] = 50;
+    engine.stepLengthSamples[1] = 100;
 
     auto& strip = *editor->grids[1]->strip;
     const juce::Point<int> insideProgress{3 + 4 * 30 + 7, 6}; // progress spans 15 px from x 123
@@ -87,7 +90,7 @@ TEST_F(EditorTest, StripShowsNoteProgressAndPlayheadOnlyWhileTheHostPlays)
 
     for (const bool playing : {false, true})
     {
-        processor.wasPlaying = playing;
+        engine.wasPlaying = playing;
         const auto image = strip.createComponentSnapshot(strip.getLocalBounds(), true, 1.0f);
         const auto progress = image.getPixelAt(insideProgress.x, insideProgress.y);
         const auto playhead = image.getPixelAt(onPlayhead.x, onPlayhead.y);
@@ -152,7 +155,7 @@ TEST_F(EditorTest, MetersShowSilenceBeforeTheHostPreparesThePlugIn)
     for (auto* row : editor->grids)
     {
         const auto line = (size_t) row->getLine();
-        for (const auto& level : processor.meterLevels[line])
+        for (const auto& level : processor.display().meterLevels[line])
             EXPECT_EQ(level.load(), -100.0f) << "line " << line;
 
         const auto image = row->meter.createComponentSnapshot(row->meter.getLocalBounds(), true, 1.0f);

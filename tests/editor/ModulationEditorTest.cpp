@@ -1,6 +1,7 @@
 // The automation-line screen: its layout, the rows it offers per effect, and how a row edits its line.
 
 #include "EditorFixture.h"
+#include "EngineDisplay.h"
 #include "HostSpy.h"
 
 #include <cmath>
@@ -497,20 +498,21 @@ TEST(ModulationPlayBar, ShowsNothingWhileTheHostIsStopped)
 {
     BramblewayAudioProcessor processor;
     EffectModulationLineTopPanel bar(processor, 2);
-    processor.lineLengthSamples[2] = 1000;
-    processor.lineSampleCounter[2] = 250;
-    processor.wasPlaying = false;
+    auto& engine = engineDisplay(processor);
+    engine.lineLengthSamples[2] = 1000;
+    engine.lineSampleCounter[2] = 250;
+    engine.wasPlaying = false;
     EXPECT_EQ(bar.playPosition(), 0.0f);
-    processor.wasPlaying = true;
+    engine.wasPlaying = true;
     EXPECT_EQ(bar.playPosition(), 0.25f);
-    processor.lineLengthSamples[2] = 0;
+    engine.lineLengthSamples[2] = 0;
     EXPECT_EQ(bar.playPosition(), 0.0f);
 
     bar.setSize(400, 20);
     const auto glowAt = [&](int x)
     { return bar.createComponentSnapshot(bar.getLocalBounds()).getPixelAt(x, 10); };
     EXPECT_EQ(glowAt(0).getAlpha(), 0) << "nothing while the loop length is unknown";
-    processor.lineLengthSamples[2] = 1000;
+    engine.lineLengthSamples[2] = 1000;
     EXPECT_GT(glowAt(50).getAlpha(), 0) << "glow across the first quarter";
     EXPECT_EQ(glowAt(300).getAlpha(), 0);
 }
