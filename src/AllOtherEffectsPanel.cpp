@@ -2,8 +2,6 @@
 #include "EffectsPanel.h"
 #include "ParameterLayout.h"
 
-juce::ChangeBroadcaster myReCreateLineChangeListener;
-
 void randomiseKnob(juce::Slider& knob)
 {
     float r = juce::Random::getSystemRandom().nextFloat();
@@ -140,7 +138,7 @@ void EffectParameterPanel::addToggle(BoundToggle& toggle, int stem, const juce::
         toggle.onClick = [this]
         {
             resized();
-            myReCreateLineChangeListener.sendChangeMessage();
+            processor.myReCreateLineChangeListener.sendChangeMessage();
         };
     bindings.push_back({&toggle, stem});
 }

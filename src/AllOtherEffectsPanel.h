@@ -9,9 +9,6 @@
 #include <memory>
 #include <vector>
 
-// Tells an open automation-line screen that the list of a line's automation lines may have changed.
-extern juce::ChangeBroadcaster myReCreateLineChangeListener;
-
 // One uniform draw over a knob's range, as the panels' "Rand" buttons make it.
 void randomiseKnob(juce::Slider& knob);
 // One uniform draw over a box's items.

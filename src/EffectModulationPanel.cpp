@@ -4,8 +4,6 @@
 #include <cmath>
 #include <functional>
 
-juce::ChangeBroadcaster myGridChangeListener;
-
 namespace
 {
 const juce::Colour curveColour = juce::Colours::navajowhite.darker(0.4f);
@@ -145,13 +143,13 @@ EffectModulationLinePanel::EffectModulationLinePanel(BramblewayAudioProcessor& p
       gridListener(processorToUse, lineToUse, {Stem::GridNum, Stem::Speed, Stem::Dur},
                    [this] { repaintPending = true; })
 {
-    myGridChangeListener.addChangeListener(this);
+    processor.myGridChangeListener.addChangeListener(this);
     startTimer(50);
 }
 
 EffectModulationLinePanel::~EffectModulationLinePanel()
 {
-    myGridChangeListener.removeChangeListener(this);
+    processor.myGridChangeListener.removeChangeListener(this);
     stopTimer();
 }
 
@@ -282,7 +280,7 @@ void EffectModulationLinePanel::toggleBlockAt(int mouseX)
             block->sendValueChangedMessageToListeners(value);
             processor.tellHostStateChanged();
             repaint();
-            myGridChangeListener.sendChangeMessage();
+            processor.myGridChangeListener.sendChangeMessage();
             return;
         }
     }
@@ -400,7 +398,7 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     clearAutomation.onClick = [this]
     {
         processor.initLineAutomationAndTellHost(line);
-        myReCreateLineChangeListener.sendChangeMessage();
+        processor.myReCreateLineChangeListener.sendChangeMessage();
     };
 
     for (auto* box : {&speedBox, &durBox})
@@ -482,12 +480,12 @@ EffectModulationPanel::EffectModulationPanel(BramblewayAudioProcessor& processor
 
     addAndMakeVisible(closeButton);
     addAndMakeVisible(title);
-    myReCreateLineChangeListener.addChangeListener(this);
+    processor.myReCreateLineChangeListener.addChangeListener(this);
 }
 
 EffectModulationPanel::~EffectModulationPanel()
 {
-    myReCreateLineChangeListener.removeChangeListener(this);
+    processor.myReCreateLineChangeListener.removeChangeListener(this);
 }
 
 void EffectModulationPanel::setScreen(int effectTypeToShow, int lineToShow)
@@ -531,7 +529,7 @@ void EffectModulationPanel::setEffectModulationLineScreen(int effectTypeToShow, 
 
 void EffectModulationPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source != &myReCreateLineChangeListener || rows.isEmpty())
+    if (source != &processor.myReCreateLineChangeListener || rows.isEmpty())
         return;
     removeRows();
     setEffectModulationLineScreen(effectType, line);

@@ -14,9 +14,6 @@
 #include <memory>
 #include <vector>
 
-// Tells every automation row that a block was switched from one of them.
-extern juce::ChangeBroadcaster myGridChangeListener;
-
 // One row of the screen: a label and the stem index of the automation line it edits.
 struct ModulationRow
 {

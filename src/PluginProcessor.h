@@ -86,6 +86,12 @@ public:
     // The line whose panels the editor shows; message thread only.
     int editLine = 0;
 
+    // Notices between this instance's editor components, message thread only. The first asks the
+    // automation-line screen to rebuild its rows; the second tells its rows that one of them switched a
+    // block.
+    juce::ChangeBroadcaster myReCreateLineChangeListener;
+    juce::ChangeBroadcaster myGridChangeListener;
+
     // The plain value of a per-line stem, read lock-free on any thread.
     float liveValue(int stem, int line) const noexcept
     {

@@ -544,3 +544,42 @@ TEST_F(EditorTest, RendersTheOpenScreenOfEveryEffectType)
         editor->closeModulationScreen();
     }
 }
+
+//==============================================================================
+// A host holds several instances in one process: the notices of one instance's screen reach none other.
+TEST(ModulationNotices, StayWithinTheirInstance)
+{
+    struct Instance
+    {
+        Instance()
+        {
+            screen.setVisible(true);
+            screen.setSize(1040, 550);
+            screen.setScreen(1, 3);
+        }
+        BramblewayAudioProcessor processor;
+        EffectModulationPanel screen{processor};
+    };
+    Instance sender, bystander;
+    ASSERT_FALSE(bystander.screen.rows.isEmpty());
+    auto* heard = new RepaintSpy();
+    sender.screen.rows[1]->setCachedComponentImage(heard);
+    auto* unheard = new RepaintSpy();
+    bystander.screen.rows[0]->setCachedComponentImage(unheard);
+    testing_support::pumpMessages(20);
+    heard->requests = unheard->requests = 0;
+
+    // A block switched from a row repaints its own instance's rows only.
+    doubleClick(*sender.screen.rows[0], {135, 6});
+    testing_support::pumpMessages(20);
+    EXPECT_GT(heard->requests, 0) << "its own rows hear of the block";
+    EXPECT_EQ(unheard->requests, 0) << "the other instance's rows heard of the block";
+
+    // "Clear Automation" rebuilds its own instance's rows only.
+    juce::Component::SafePointer<juce::Component> senderRow(sender.screen.rows[0]),
+        bystanderRow(bystander.screen.rows[0]);
+    sender.screen.gridPanel->clearAutomation.triggerClick();
+    testing_support::pumpMessages(20);
+    EXPECT_EQ(senderRow, nullptr) << "its own rows are rebuilt";
+    EXPECT_NE(bystanderRow, nullptr) << "the other instance's rows were rebuilt";
+}
