@@ -656,7 +656,7 @@ void GlobalPanel::resetAll()
 {
     auto& tree = processor.getParameterTree();
     const auto toDefault = [](juce::RangedAudioParameter& parameter)
-    { parameter.setValueNotifyingHost(parameter.getDefaultValue()); };
+    { writeParameter(parameter, parameter.getDefaultValue(), Gesture::none); };
 
     for (int k = 0; k < numStems; ++k)
     {

@@ -276,8 +276,7 @@ void EffectModulationLinePanel::toggleBlockAt(int mouseX)
         {
             auto* block = processor.getParameterTree().getParameter(blockParameterID(line, k));
             const auto value = (float) (((int) block->getValue() + 1) % 2);
-            block->setValue(value);
-            block->sendValueChangedMessageToListeners(value);
+            writeParameter(*block, value, Gesture::none);
             processor.tellHostStateChanged();
             repaint();
             processor.myGridChangeListener.sendChangeMessage();

@@ -53,9 +53,8 @@ FilterGraph::FilterGraph(BramblewayAudioProcessor& processorToUse, int lineToUse
 
 void FilterGraph::setNormalised(int stem, float value)
 {
-    auto* parameter = processor.getParameterTree().getParameter(lineParameterID(stem, line));
-    parameter->setValue(value);
-    parameter->sendValueChangedMessageToListeners(value);
+    writeParameter(*processor.getParameterTree().getParameter(lineParameterID(stem, line)), value,
+                   Gesture::none);
 }
 
 float FilterGraph::normalised(int stem) const

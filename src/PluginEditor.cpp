@@ -21,15 +21,6 @@ static_assert(std::size(headerColumns) == 10, "one column per topLabel entry");
 
 const juce::Colour allPanelFill{0xFF101010};
 const juce::Colour titleText{0xFF00FFFF};
-
-// Written through the parameter rather than the state tree's value: the tree trails host and attachment
-// changes by up to a timer tick, and a write equal to its stale value would be dropped.
-void setPlainValue(juce::RangedAudioParameter& parameter, float value)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost(parameter.convertTo0to1(value));
-    parameter.endChangeGesture();
-}
 } // namespace
 
 //==============================================================================
@@ -133,7 +124,8 @@ void GolabalAllPanel::randomiseStem(int stem)
     {
         auto& parameter = *processor.getParameterTree().getParameter(lineParameterID(stem, line));
         const auto& range = parameter.getNormalisableRange();
-        setPlainValue(parameter, range.start + (range.end - range.start) * random.nextFloat());
+        const float value = range.start + (range.end - range.start) * random.nextFloat();
+        writeParameter(parameter, parameter.convertTo0to1(value), Gesture::wrapped);
     }
 }
 
@@ -148,7 +140,7 @@ void GolabalAllPanel::clearOrFillLine(int line)
         std::any_of(blocks.begin(), blocks.end(), [](auto* b) { return b->getValue() == 1.0f; });
     auto& random = juce::Random::getSystemRandom();
     for (auto* block : blocks)
-        setPlainValue(*block, anyOn ? 0.0f : (float) random.nextInt(2));
+        writeParameter(*block, anyOn ? 0.0f : (float) random.nextInt(2), Gesture::wrapped);
 }
 
 void GolabalAllPanel::paint(juce::Graphics& g)
