@@ -1,4 +1,5 @@
 #include "AllOtherEffectsPanel.h"
+#include "EffectPanelCatalogue.h"
 #include "EffectsPanel.h"
 #include "ParameterLayout.h"
 
@@ -212,7 +213,8 @@ void NoEffectPanel::paint(juce::Graphics& g)
 }
 
 //==============================================================================
-ReverbePanel::ReverbePanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 1)
+ReverbePanel::ReverbePanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<ReverbePanel>())
 {
     addKnob(room, Stem::REVERBROOMSIZE, "Room", true);
     addKnob(damp, Stem::REVERBDAMPING, "Damp", true);
@@ -232,7 +234,8 @@ void ReverbePanel::resized()
     noTail.setBounds(width.getX(), width.getBottom() + 5, width.getWidth(), 20);
 }
 
-DelayPanel::DelayPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 2)
+DelayPanel::DelayPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<DelayPanel>())
 {
     addKnob(dryWet, Stem::DELAYDREYWETDELAY, "DryWet", true);
     addKnob(delay, Stem::DELAYTIMEDELAY, "Delay", true);
@@ -252,7 +255,8 @@ void DelayPanel::resized()
     sync.setBounds(clampedRect(10 + grid.iw / 3, row2.bottom() + 13, grid.iw - 2 * (grid.iw / 3), 20));
 }
 
-ChorusPanel::ChorusPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 3)
+ChorusPanel::ChorusPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<ChorusPanel>())
 {
     addKnob(rate, Stem::CHORUSRATE, "Rate", true);
     addKnob(depth, Stem::CHORUSDEPTH, "Depth", true);
@@ -270,7 +274,8 @@ void ChorusPanel::resized()
     place(grid, grid.nextRow(), {{Slot::F, &mix}});
 }
 
-DecimatorPanel::DecimatorPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 4)
+DecimatorPanel::DecimatorPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<DecimatorPanel>())
 {
     addKnob(rate, Stem::RATEDECIMATOR, "Rate", true);
     addKnob(bit, Stem::BITDECIMATOR, "Bit", true);
@@ -286,7 +291,8 @@ void DecimatorPanel::resized()
     place(grid, grid.nextRow(), {{Slot::Q, &cutOff}});
 }
 
-DistortionPanel::DistortionPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 5)
+DistortionPanel::DistortionPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<DistortionPanel>())
 {
     addKnob(drive, Stem::DISTDRIVE, "Drive", true);
     addKnob(mix, Stem::DISTMIX, "Mix", true);
@@ -303,7 +309,8 @@ void DistortionPanel::resized()
     place(grid, grid.nextRow(), {{Slot::F, &treshold}});
 }
 
-PhaserPanel::PhaserPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 6)
+PhaserPanel::PhaserPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<PhaserPanel>())
 {
     addKnob(depth, Stem::PHASERDEPTH, "Depth", true);
     addKnob(feedback, Stem::PHASERPEEDBAC, "FeedBack", true);
@@ -321,7 +328,8 @@ void PhaserPanel::resized()
     place(grid, grid.nextRow(), {{Slot::F, &mix}});
 }
 
-PitchShifterPanel::PitchShifterPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 7)
+PitchShifterPanel::PitchShifterPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<PitchShifterPanel>())
 {
     addKnob(pitch, Stem::PITCHVALUE, "Pitch", true);
     addKnob(slide, Stem::PITCHSLIDEVALUE, "Down/Up", true);
@@ -344,7 +352,8 @@ void PitchShifterPanel::resized()
     place(grid, grid.nextRow(), {{Slot::F3, &slide}});
 }
 
-CombFilterPanel::CombFilterPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 8)
+CombFilterPanel::CombFilterPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<CombFilterPanel>())
 {
     addKnob(delay, Stem::COBFILTERDELAY, {}, true);
     addKnob(depth, Stem::COMBFILTERDEPTH, "Depth", false);
@@ -369,7 +378,8 @@ void CombFilterPanel::resized()
     sync.setBounds(clampedRect(23, row3.bottom() - 5, grid.iw - 26, 20));
 }
 
-RepeaterPanel::RepeaterPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 9)
+RepeaterPanel::RepeaterPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<RepeaterPanel>())
 {
     addKnob(repeate, Stem::REPEATERDIVIDE, "Repeate", true);
     addKnob(fadeOut, Stem::REPEATEFADOUT, "FadeOut", true);
@@ -395,7 +405,8 @@ void RepeaterPanel::resized()
     type.setBounds(clampedRect(13, row3.y + 13, grid.iw - 6, row3.h - 26));
 }
 
-VibratoPanel::VibratoPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 10)
+VibratoPanel::VibratoPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<VibratoPanel>())
 {
     addKnob(width, Stem::VIBRATOWIDTH, "Width", true);
     addKnob(freq, Stem::VIBRATOLFOFREQ, "Freq", true);
@@ -411,7 +422,8 @@ void VibratoPanel::resized()
     place(grid, grid.nextRow(), {{Slot::F3, &freq}});
 }
 
-TremoloPanel::TremoloPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 11)
+TremoloPanel::TremoloPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<TremoloPanel>())
 {
     addKnob(depth, Stem::TREMOLODEPTH, "Depth", true);
     addKnob(freq, Stem::TREMOLOFREQ, "Freq", true);
@@ -432,7 +444,8 @@ void TremoloPanel::resized()
     sync.setBounds(clampedRect(23, row2.bottom() + 10, grid.iw - 26, 20));
 }
 
-RingModulatorPanel::RingModulatorPanel(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 12)
+RingModulatorPanel::RingModulatorPanel(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<RingModulatorPanel>())
 {
     addKnob(depth, Stem::RINGODEPTH, "Depth", true);
     addKnob(freq, Stem::RINGLOFREQ, "Freq", true);
@@ -459,7 +472,8 @@ void RingModulatorPanel::resized()
     cent.setVisible(on);
 }
 
-DistortionPanel2::DistortionPanel2(BramblewayAudioProcessor& p, int l) : EffectParameterPanel(p, l, 13)
+DistortionPanel2::DistortionPanel2(BramblewayAudioProcessor& p, int l)
+    : EffectParameterPanel(p, l, effectNumber<DistortionPanel2>())
 {
     addKnob(drive, Stem::DISTDRIVE2, "Drive", true);
     addKnob(mix, Stem::DISTMIX2, "Dry/Wet", true);

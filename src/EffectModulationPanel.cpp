@@ -1,4 +1,5 @@
 #include "EffectModulationPanel.h"
+#include "EffectPanelCatalogue.h"
 #include "PluginEditor.h"
 
 #include <cmath>
@@ -84,19 +85,13 @@ const std::array<RowChoice, numEffectTypes>& rowTable()
     return table;
 }
 
-template <typename Panel> std::unique_ptr<juce::Component> makePanel(BramblewayAudioProcessor& p, int line)
+// The effect panels of the catalogue, with the line filter's panel as "type 0" in place of "NO EFFECT".
+constexpr std::array<PanelFactory, numEffectTypes> panelFactories = []
 {
-    return std::make_unique<Panel>(p, line);
-}
-
-using PanelFactory = std::unique_ptr<juce::Component> (*)(BramblewayAudioProcessor&, int);
-// Entry for entry with the effect types; the line filter stands in for "NO EFFECT".
-const PanelFactory panelFactories[numEffectTypes] = {
-    makePanel<FilterPanel>,        makePanel<ReverbePanel>,      makePanel<DelayPanel>,
-    makePanel<ChorusPanel>,        makePanel<DecimatorPanel>,    makePanel<DistortionPanel>,
-    makePanel<PhaserPanel>,        makePanel<PitchShifterPanel>, makePanel<CombFilterPanel>,
-    makePanel<RepeaterPanel>,      makePanel<VibratoPanel>,      makePanel<TremoloPanel>,
-    makePanel<RingModulatorPanel>, makePanel<DistortionPanel2>};
+    auto factories = effectPanelFactories;
+    factories[0] = makePanel<FilterPanel>;
+    return factories;
+}();
 
 int gridCount(const BramblewayAudioProcessor& processor, int line)
 {
