@@ -5,6 +5,7 @@
 
 #include "AllOtherEffectsPanel.h"
 #include "FilterPanel.h"
+#include "GlobalPanel.h"
 #include "MyLookAndFeel.h"
 #include "PluginProcessor.h"
 
