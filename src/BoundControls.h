@@ -56,5 +56,5 @@ inline void writeParameter(juce::RangedAudioParameter& parameter, float normalis
 }
 
 using BoundKnob = Bound<CustomRoratySlider>;
-using BoundBox = Bound<juce::ComboBox>;
+using BoundBox = Bound<EditorComboBox>;
 using BoundToggle = Bound<juce::TextButton>;

@@ -365,9 +365,6 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
                                                                  int lineToUse)
     : processor(processorToUse), line(lineToUse)
 {
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
-    myLookAndFeel.setColour(juce::ComboBox::textColourId, myComboBoxColour);
-
     const std::pair<juce::Label*, const char*> labels[] = {
         {&gridLabel, "Num of Grid:"}, {&speedLabel, "Speed:"}, {&durationLabel, "Duration:"}};
     for (auto [label, text] : labels)
@@ -398,7 +395,7 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     for (auto* box : {&speedBox, &durBox})
     {
         box->addItemList(myNotetUnitSA, 1);
-        box->setLookAndFeel(&myLookAndFeel);
+        box->setColour(juce::ComboBox::textColourId, myComboBoxColour);
         addAndMakeVisible(*box);
     }
     addAndMakeVisible(gridKnob);
@@ -408,12 +405,6 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     gridKnob.attach(tree, lineParameterID(Stem::GridNum, line));
     speedBox.attach(tree, lineParameterID(Stem::Speed, line));
     durBox.attach(tree, lineParameterID(Stem::Dur, line));
-}
-
-EffectModulationGridParampPanel::~EffectModulationGridParampPanel()
-{
-    for (auto* box : {&speedBox, &durBox})
-        box->setLookAndFeel(nullptr);
 }
 
 void EffectModulationGridParampPanel::paint(juce::Graphics& g)
@@ -454,7 +445,7 @@ EffectModulationPanel::EffectModulationPanel(BramblewayAudioProcessor& processor
         for (int l = 0; l < numLines; ++l)
         {
             auto& panel = panels[(size_t) type][(size_t) l];
-            panel = panelFactories[type](processor, l);
+            panel = panelFactories[(size_t) type](processor, l);
             addAndMakeVisible(*panel);
         }
 

@@ -92,14 +92,12 @@ class EffectModulationGridParampPanel : public juce::Component
 {
 public:
     EffectModulationGridParampPanel(BramblewayAudioProcessor& processor, int line);
-    ~EffectModulationGridParampPanel() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
 
 private:
     BramblewayAudioProcessor& processor;
-    MyLookAndFeel myLookAndFeel;
 
 public:
     juce::Label gridLabel, speedLabel, durationLabel;

@@ -31,7 +31,6 @@ EffectParameterPanel::EffectParameterPanel(BramblewayAudioProcessor& processorTo
                                            int effectTypeToUse)
     : processor(processorToUse), line(lineToUse), effectType(effectTypeToUse)
 {
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
     addAndMakeVisible(randButton);
     addAndMakeVisible(modLineButton);
     makePropRandButton(randButton);
@@ -53,7 +52,6 @@ void EffectParameterPanel::addBox(BoundBox& box, int stem, const juce::StringArr
 {
     addAndMakeVisible(box);
     box.addItemList(items, 1);
-    box.setLookAndFeel(&myLookAndFeel);
     bindings.push_back({&box, stem});
     if (randomised)
         randomBoxes.push_back(&box);

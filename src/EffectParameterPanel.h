@@ -63,7 +63,6 @@ private:
         int stem;
     };
 
-    MyLookAndFeel myLookAndFeel;
     const int effectType;
     std::vector<Binding> bindings;
     std::vector<juce::Slider*> randomKnobs;

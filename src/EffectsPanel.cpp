@@ -22,7 +22,6 @@ juce::Colour lineColour(int line, bool current)
 EffectPanel::EffectPanel(BramblewayAudioProcessor& processorToUse)
     : processor(processorToUse), globalPanel(processorToUse)
 {
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
     auto& tree = processor.getParameterTree();
 
     for (int line = 0; line < numLines; ++line)
@@ -32,7 +31,6 @@ EffectPanel::EffectPanel(BramblewayAudioProcessor& processorToUse)
             addAndMakeVisible(effectPanels[choice].add(panelKinds[choice](processor, line).release()));
 
         auto* box = effectBoxes.add(new BoundBox());
-        box->setLookAndFeel(&myLookAndFeel);
         box->setColour(juce::ComboBox::textColourId, colourarray[line]);
         box->addItemList(effectChoicesStr, 1);
         addAndMakeVisible(box);

@@ -31,7 +31,6 @@ public:
 private:
     int currentChoice(int line) const;
 
-    MyLookAndFeel myLookAndFeel;
     BramblewayAudioProcessor& processor;
     int currentLine = 0;
     juce::OwnedArray<FilterPanel> filterPanels;

@@ -32,7 +32,6 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
                                                                &saveButton, &deleteButton, &presetBox,
                                                                &dryWetKnob, &barLabel, &presetsLabel})
         addAndMakeVisible(child);
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
 
     auto& tree = processor.getParameterTree();
     volumeKnob.attach(tree, valueTreeNames[Stem::GLOBALMIXVOLUME]);
@@ -52,7 +51,6 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
     barLabel.setFont(11.0f);
     barLabel.setJustificationType(juce::Justification::centred);
 
-    presetBox.setLookAndFeel(&myLookAndFeel);
     resetButton.onClick = [this] { resetAll(); };
     saveButton.onClick = [this] { openNameDialog(); };
 
@@ -65,11 +63,6 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
 
     dialogAnchor.getLookAndFeel().setColour(juce::AlertWindow::backgroundColourId, juce::Colours::black);
     dialogAnchor.getLookAndFeel().setColour(juce::AlertWindow::textColourId, juce::Colours::orange);
-}
-
-GlobalPanel::~GlobalPanel()
-{
-    presetBox.setLookAndFeel(nullptr);
 }
 
 int GlobalPanel::storedPresets()

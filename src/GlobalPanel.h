@@ -9,7 +9,7 @@
 #include <vector>
 
 // Lists the presets file again whenever it opens: other instances change it at any time.
-class PresetBox : public juce::ComboBox
+class PresetBox : public EditorComboBox
 {
 public:
     std::function<void()> onOpening;
@@ -18,7 +18,7 @@ public:
     {
         if (onOpening != nullptr)
             onOpening();
-        juce::ComboBox::showPopup();
+        EditorComboBox::showPopup();
     }
 };
 
@@ -27,7 +27,6 @@ class GlobalPanel : public juce::Component, public juce::Timer
 {
 public:
     explicit GlobalPanel(BramblewayAudioProcessor& processor);
-    ~GlobalPanel() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -39,7 +38,6 @@ public:
 private:
     int lastBar = 1;
     BramblewayAudioProcessor& processor;
-    MyLookAndFeel myLookAndFeel;
 
 public:
     juce::Label titleLabel;

@@ -145,9 +145,6 @@ void SimpleVueMeter::paint(juce::Graphics& g)
 Grids::Grids(BramblewayAudioProcessor& processorToUse, int lineToUse)
     : processor(processorToUse), meter(processorToUse, lineToUse), line(lineToUse)
 {
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
-    myLookAndFeel.setColour(juce::ComboBox::textColourId, myComboBoxColour);
-
     for (int i = 0; i < numBlocks; ++i)
     {
         auto* block = blocks.add(new BoundToggle());
@@ -157,7 +154,7 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, int lineToUse)
     }
 
     for (auto* box : {&speedBox, &durationBox, &effectBox})
-        box->setLookAndFeel(&myLookAndFeel);
+        box->setColour(juce::ComboBox::textColourId, myComboBoxColour);
     speedBox.addItemList(myNotetUnitSA, 1);
     durationBox.addItemList(myNotetUnitSA, 1);
     effectBox.addItemList(effectChoicesStr, 1);

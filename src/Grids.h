@@ -84,7 +84,6 @@ private:
     // Makes this line the selected one, in the editor and in the processor.
     void selectThisLine();
 
-    MyLookAndFeel myLookAndFeel;
     BramblewayAudioProcessor& processor;
 
 public:

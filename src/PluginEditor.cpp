@@ -54,9 +54,6 @@ void HeaderPanel::resized()
 //==============================================================================
 GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse) : processor(processorToUse)
 {
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
-    myLookAndFeel.setColour(juce::ComboBox::textColourId, myComboBoxColour);
-
     // Left to right along the strip; the "Rand" buttons take the same order.
     setUpKnob(gridNumKnob, 1.0, 32.0, 1.0, Stem::GridNum);
     setUpKnob(volumeKnob, -100.0, 6.0, 0.01, Stem::LineVolume);
@@ -109,7 +106,7 @@ void GolabalAllPanel::setUpKnob(CustomRoratySlider& knob, double minimum, double
 
 void GolabalAllPanel::setUpBox(juce::ComboBox& box, const juce::StringArray& items, int stem)
 {
-    box.setLookAndFeel(&myLookAndFeel);
+    box.setColour(juce::ComboBox::textColourId, myComboBoxColour);
     box.addItemList(items, 1);
     box.onChange = [this, &box, stem]
     { processor.setGalobalValue(stem, (float) box.getSelectedItemIndex()); };

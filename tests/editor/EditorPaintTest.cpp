@@ -4,6 +4,9 @@
 #include "EditorFixture.h"
 #include "EngineDisplay.h"
 
+#include <functional>
+#include <set>
+
 namespace
 {
 const juce::Colour rowFill{0xFF222222};
@@ -166,4 +169,30 @@ TEST_F(EditorTest, MetersShowSilenceBeforeTheHostPreparesThePlugIn)
         EXPECT_EQ(lit, 0) << "line " << line << " meter of " << image.getWidth() << " by "
                           << image.getHeight();
     }
+}
+
+// Every box and knob of an editor, the hidden panels' and the automation screen's among them, draws with
+// the one look-and-feel of its class that its editor owns; another instance's editor has its own.
+TEST_F(EditorTest, EveryBoxAndKnobDrawsWithTheLooksItsEditorOwns)
+{
+    editor->showModulationScreen(0, 2);
+    std::set<juce::LookAndFeel*> boxLooks, knobLooks;
+    std::function<void(juce::Component&)> visit = [&](juce::Component& component)
+    {
+        if (dynamic_cast<CustomRoratySlider*>(&component) != nullptr)
+            knobLooks.insert(&component.getLookAndFeel());
+        else if (dynamic_cast<juce::ComboBox*>(&component) != nullptr)
+            boxLooks.insert(&component.getLookAndFeel());
+        for (auto* child : component.getChildren())
+            visit(*child);
+    };
+    visit(*editor);
+    EXPECT_EQ(boxLooks, std::set<juce::LookAndFeel*>{&editor->editorLooks.controls});
+    EXPECT_EQ(knobLooks, std::set<juce::LookAndFeel*>{&editor->editorLooks.knobs});
+
+    BramblewayAudioProcessor other;
+    std::unique_ptr<juce::AudioProcessorEditor> otherEditor(other.createEditorIfNeeded());
+    auto& second = dynamic_cast<BramblewayAudioProcessorEditor&>(*otherEditor);
+    EXPECT_NE(&second.editorLooks.controls, &editor->editorLooks.controls);
+    EXPECT_EQ(&second.grids[0]->gridNumKnob.getLookAndFeel(), &second.editorLooks.knobs);
 }
