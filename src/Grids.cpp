@@ -8,6 +8,9 @@ namespace
 const juce::Colour selectedRowFill{0xFF181818};
 const juce::Colour rowFill{0xFF222222};
 const juce::Colour meterColour{0xFF32CD32};
+// The envelope and playhead strip over the blocks, and the blocks' margin within what is left under it.
+constexpr int stripHeight = 13;
+constexpr int blocksInset = 2;
 
 // Position within a length published by the audio thread; negative when there is nothing to show.
 float fraction(const std::atomic<int>& position, const std::atomic<int>& length)
@@ -25,13 +28,16 @@ void styleBlock(juce::TextButton& block, int line)
 }
 } // namespace
 
-void layOutFromRight(juce::Rectangle<int>& area, std::initializer_list<RightCut> cuts)
+void layOutControlColumns(juce::Rectangle<int>& area,
+                          const std::array<juce::Component*, numControlColumns>& controls, ColumnsOf reader)
 {
-    for (const auto& cut : cuts)
+    for (int c = numGridColumns - 1; c >= gridNumColumn; --c)
     {
-        const auto slot = area.removeFromRight(cut.width);
-        if (cut.component != nullptr)
-            cut.component->setBounds(slot.reduced(cut.insetX, cut.insetY));
+        const auto& column = gridColumns[(size_t) c];
+        const auto slot = area.removeFromRight(column.width);
+        if (auto* control = controls[(size_t) (c - gridNumColumn)])
+            control->setBounds(slot.reduced(
+                column.insetX, reader == ColumnsOf::gridRow ? column.insetY : column.stripInsetY));
     }
 }
 
@@ -273,19 +279,15 @@ void Grids::paint(juce::Graphics& g)
 void Grids::resized()
 {
     auto area = getLocalBounds();
-    layOutFromRight(area, {{&decayKnob, 40},
-                           {&attackKnob, 40},
-                           {&effectBox, 100, 2, 8},
-                           {&panKnob, 50},
-                           {&volumeKnob, 50},
-                           {&meter, 10},
-                           {&durationBox, 70, 5, 8},
-                           {&speedBox, 70, 5, 8},
-                           {&gridNumKnob, 50}});
-    lineLabel.setBounds(area.removeFromLeft(25));
-    soloButton.setBounds(area.removeFromLeft(40).reduced(10));
-    strip->setBounds(area.removeFromTop(13));
-    blocksArea = area.reduced(2);
+    layOutControlColumns(area,
+                         {&gridNumKnob, &speedBox, &durationBox, &meter, &volumeKnob, &panKnob, &effectBox,
+                          &attackKnob, &decayKnob},
+                         ColumnsOf::gridRow);
+    lineLabel.setBounds(area.removeFromLeft(gridColumns[lineLabelColumn].width));
+    const auto& solo = gridColumns[soloColumn];
+    soloButton.setBounds(area.removeFromLeft(solo.width).reduced(solo.insetX, solo.insetY));
+    strip->setBounds(area.removeFromTop(stripHeight));
+    blocksArea = area.reduced(blocksInset);
     layOutBlocks();
 }
 

@@ -6,18 +6,19 @@ namespace
 {
 constexpr int editorWidth = 1040;
 constexpr int editorHeight = 550;
+// Top to bottom: the header, the five grid rows, the all-lines strip; the effect panel takes the rest. The
+// header and the rows keep a margin on either side, which the strip's controls keep as well.
+constexpr int headerHeight = 20;
+constexpr int gridRowsHeight = 200;
+constexpr int allLinesStripHeight = 60;
+constexpr int sideMargin = 4;
 
-// Header columns, entry for entry with topLabel: the gap before each title and its width, lined up over
-// the grid rows' controls. The last title takes whatever is left.
-struct HeaderColumn
-{
-    int gapBefore;
-    int width;
-};
-constexpr int restOfWidth = -1;
-constexpr HeaderColumn headerColumns[] = {{25, 50}, {0, 473}, {0, 60}, {0, 60}, {0, 80},
-                                          {10, 40}, {0, 60},  {0, 90}, {0, 47}, {0, restOfWidth}};
-static_assert(std::size(headerColumns) == 10, "one column per topLabel entry");
+// The strip's slots left of its control columns and the "Rand" buttons' inset under each control.
+constexpr int allEditLabelWidth = 90;
+constexpr int lineButtonWidth = 40;
+constexpr int lineButtonInset = 3;
+constexpr int randomizeLabelWidth = 70;
+constexpr int randButtonInset = 7;
 
 const juce::Colour allPanelFill{0xFF101010};
 const juce::Colour titleText{0xFF00FFFF};
@@ -42,12 +43,15 @@ void HeaderPanel::paint(juce::Graphics& g)
 
 void HeaderPanel::resized()
 {
-    auto row = getLocalBounds().withHeight(juce::jmin(getHeight(), 20));
-    for (int i = 0; i < labels.size(); ++i)
+    auto row = getLocalBounds().withHeight(juce::jmin(getHeight(), headerHeight));
+    int title = 0;
+    for (const auto& column : gridColumns)
     {
-        const auto column = headerColumns[i];
-        row.removeFromLeft(column.gapBefore);
-        labels[i]->setBounds(column.width == restOfWidth ? row : row.removeFromLeft(column.width));
+        if (!column.titled)
+            row.removeFromLeft(column.headerWidth);
+        else if (title < labels.size())
+            labels[title++]->setBounds(
+                column.headerWidth == restOfWidth ? row : row.removeFromLeft(column.headerWidth));
     }
 }
 
@@ -164,23 +168,19 @@ void GolabalAllPanel::resized()
     const int h = getHeight();
     const int topH = juce::jmin(2 * h / 3, h);
 
-    juce::Rectangle<int> top(4, 0, juce::jmax(w - 8, 0), topH);
-    layOutFromRight(top, {{&decayKnob, 40, 0, 2},
-                          {&attackKnob, 40, 0, 2},
-                          {&effectBox, 100, 2, 10},
-                          {&panKnob, 50, 0, 2},
-                          {&volumeKnob, 50, 0, 2},
-                          {nullptr, 10},
-                          {&durationBox, 70, 5, 10},
-                          {&speedBox, 70, 5, 10},
-                          {&gridNumKnob, 50, 0, 2}});
-    allEditLabel.setBounds(top.removeFromRight(90).withY(h / 5 + 2).withHeight(topH - 4));
+    juce::Rectangle<int> top(sideMargin, 0, juce::jmax(w - 2 * sideMargin, 0), topH);
+    layOutControlColumns(top,
+                         {&gridNumKnob, &speedBox, &durationBox, nullptr, &volumeKnob, &panKnob, &effectBox,
+                          &attackKnob, &decayKnob},
+                         ColumnsOf::allLinesStrip);
+    allEditLabel.setBounds(top.removeFromRight(allEditLabelWidth).withY(h / 5 + 2).withHeight(topH - 4));
 
     const int quarter = (topH - 4) / 4;
     auto lower = top.withY(h / 5 + 2 + quarter).withHeight(topH - 4 - 2 * quarter);
     for (int line = numLines - 1; line >= 0; --line)
-        lineButtons[(size_t) line].setBounds(lower.removeFromRight(40).reduced(3, 0));
-    randomizeLabel.setBounds(lower.removeFromRight(70));
+        lineButtons[(size_t) line].setBounds(
+            lower.removeFromRight(lineButtonWidth).reduced(lineButtonInset, 0));
+    randomizeLabel.setBounds(lower.removeFromRight(randomizeLabelWidth));
     titleWidth = lower.getWidth();
 
     const juce::Component* controls[] = {&gridNumKnob, &volumeKnob, &speedBox,   &durationBox,
@@ -188,8 +188,9 @@ void GolabalAllPanel::resized()
     for (size_t i = 0; i < randButtons.size(); ++i)
     {
         const auto control = controls[i]->getBounds();
-        randButtons[i].setBounds(control.getX() + 7, h / 2 + 7, juce::jmax(control.getWidth() - 14, 0),
-                                 juce::jmax(h / 2 - 14, 0));
+        randButtons[i].setBounds(control.getX() + randButtonInset, h / 2 + randButtonInset,
+                                 juce::jmax(control.getWidth() - 2 * randButtonInset, 0),
+                                 juce::jmax(h / 2 - 2 * randButtonInset, 0));
     }
 }
 
@@ -220,14 +221,14 @@ void BramblewayAudioProcessorEditor::resized()
 {
     auto area = getLocalBounds();
     modulationPanel.setBounds(area);
-    header.setBounds(area.removeFromTop(20).reduced(4, 0));
+    header.setBounds(area.removeFromTop(headerHeight).reduced(sideMargin, 0));
 
-    auto gridArea = area.removeFromTop(200);
+    auto gridArea = area.removeFromTop(gridRowsHeight);
     const int rowHeight = gridArea.getHeight() / numLines;
     for (auto* row : grids)
-        row->setBounds(gridArea.removeFromTop(rowHeight).reduced(4, 0));
+        row->setBounds(gridArea.removeFromTop(rowHeight).reduced(sideMargin, 0));
 
-    allPanel.setBounds(area.removeFromTop(60));
+    allPanel.setBounds(area.removeFromTop(allLinesStripHeight));
     effectPanel.setBounds(area);
 }
 
