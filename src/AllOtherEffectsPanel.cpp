@@ -32,7 +32,7 @@ void ReverbePanel::resized()
     place(grid, grid.nextRow(), {{Slot::L, &room}, {Slot::R, &damp}});
     place(grid, grid.nextRow(), {{Slot::L, &wet}, {Slot::R, &dry}});
     place(grid, grid.nextRow(), {{Slot::F, &width}});
-    noTail.setBounds(width.getX(), width.getBottom() + 5, width.getWidth(), 20);
+    noTail.setBounds(width.getX(), width.getBottom() + 5, width.getWidth(), PanelGrid::toggleHeight);
 }
 
 DelayPanel::DelayPanel(BramblewayAudioProcessor& p, int l)
@@ -53,7 +53,7 @@ void DelayPanel::resized()
     const auto row2 = grid.nextRow();
     place(grid, row2, {{Slot::F, &delay}});
     share(!sync.getToggleState(), delay, syncKnob);
-    sync.setBounds(clampedRect(10 + grid.iw / 3, row2.bottom() + 13, grid.iw - 2 * (grid.iw / 3), 20));
+    sync.setBounds(grid.middleToggleUnder(row2));
 }
 
 ChorusPanel::ChorusPanel(BramblewayAudioProcessor& p, int l)
@@ -169,14 +169,13 @@ void CombFilterPanel::resized()
 {
     auto grid = layOutFrame();
     place(grid, grid.nextRow(), {{Slot::Q, &delay}});
-    const auto row2 = grid.nextRow();
-    wave.setBounds(clampedRect(14, row2.y, grid.iw - 8, row2.h - 30));
-    const auto row3 = grid.nextRow();
-    const int y = row3.y - 15;
-    freq.setBounds(clampedRect(13, y, grid.half - 6, row3.h));
-    depth.setBounds(clampedRect(13 + grid.half, y, grid.iw - grid.half - 6, row3.h));
+    // The wave box and the LFO knobs sit higher than their rows, leaving room for the toggle.
+    constexpr int raise = 15;
+    place(grid, grid.nextRow().raised(raise), {{Slot::W, &wave}});
+    const auto row3 = grid.nextRow().raised(raise);
+    place(grid, row3, {{Slot::L0, &freq}, {Slot::R0, &depth}});
     share(!sync.getToggleState(), freq, syncFreq);
-    sync.setBounds(clampedRect(23, row3.bottom() - 5, grid.iw - 26, 20));
+    sync.setBounds(grid.toggleUnder(row3));
 }
 
 RepeaterPanel::RepeaterPanel(BramblewayAudioProcessor& p, int l)
@@ -202,8 +201,7 @@ void RepeaterPanel::resized()
         place(grid, row1, {{Slot::F3, &repeate}});
     windowLength.setVisible(firstAlgorithm);
     place(grid, grid.nextRow(), {{Slot::F3, &fadeOut}});
-    const auto row3 = grid.nextRow();
-    type.setBounds(clampedRect(13, row3.y + 13, grid.iw - 6, row3.h - 26));
+    place(grid, grid.nextRow(), {{Slot::B3, &type}});
 }
 
 VibratoPanel::VibratoPanel(BramblewayAudioProcessor& p, int l)
@@ -237,12 +235,11 @@ TremoloPanel::TremoloPanel(BramblewayAudioProcessor& p, int l)
 void TremoloPanel::resized()
 {
     auto grid = layOutFrame();
-    const auto row1 = grid.nextRow();
-    wave.setBounds(clampedRect(14, row1.y + 15, grid.iw - 8, row1.h - 30));
+    place(grid, grid.nextRow(), {{Slot::W, &wave}});
     const auto row2 = grid.nextRow();
     place(grid, row2, {{Slot::L, &freq}, {Slot::R, &depth}});
     share(!sync.getToggleState(), freq, syncFreq);
-    sync.setBounds(clampedRect(23, row2.bottom() + 10, grid.iw - 26, 20));
+    sync.setBounds(grid.toggleUnder(row2));
 }
 
 RingModulatorPanel::RingModulatorPanel(BramblewayAudioProcessor& p, int l)

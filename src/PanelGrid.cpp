@@ -49,6 +49,10 @@ juce::Rectangle<int> PanelGrid::slot(Slot shape, Row row) const
         return clampedRect(10 + iw / 4, y + 3, iw - 2 * (iw / 4), rh - 6);
     case Slot::B:
         return clampedRect(10, y + 13, iw, rh - 26);
+    case Slot::B3:
+        return clampedRect(13, y + 13, iw - 6, rh - 26);
+    case Slot::W:
+        return clampedRect(14, y + 15, iw - 8, rh - 30);
     case Slot::M:
     {
         const int d = (int) (q * 1.6 / 5.0);
@@ -61,6 +65,16 @@ juce::Rectangle<int> PanelGrid::slot(Slot shape, Row row) const
 juce::Rectangle<int> PanelGrid::automationButton() const
 {
     return clampedRect(13, 10, iw - 6, th - 10);
+}
+
+juce::Rectangle<int> PanelGrid::toggleUnder(Row row) const
+{
+    return clampedRect(23, row.bottom() + 10, iw - 26, toggleHeight);
+}
+
+juce::Rectangle<int> PanelGrid::middleToggleUnder(Row row) const
+{
+    return clampedRect(10 + iw / 3, row.bottom() + 13, iw - 2 * (iw / 3), toggleHeight);
 }
 
 juce::Rectangle<int> PanelGrid::randButton() const

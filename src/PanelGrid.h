@@ -19,7 +19,11 @@ struct PanelGrid
         Q,
         Q3,
         B,
-        M
+        // B narrowed by 3 on either side.
+        B3,
+        M,
+        // A wave box: narrower than the knobs' rows and 30 shorter than its row, centred in it.
+        W
     };
 
     struct Row
@@ -27,6 +31,8 @@ struct PanelGrid
         int y = 0;
         int h = 0;
         int bottom() const { return y + h; }
+        // The same row moved up.
+        Row raised(int by) const { return {y - by, h}; }
     };
 
     PanelGrid(int width, int height);
@@ -39,6 +45,11 @@ struct PanelGrid
 
     juce::Rectangle<int> automationButton() const;
     juce::Rectangle<int> randButton() const;
+    // An on-off button under a row: across the panel, or across its middle third.
+    juce::Rectangle<int> toggleUnder(Row row) const;
+    juce::Rectangle<int> middleToggleUnder(Row row) const;
+
+    static constexpr int toggleHeight = 20;
 
     const int w, h, iw, half, th, q;
 
