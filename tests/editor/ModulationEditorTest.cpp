@@ -566,12 +566,12 @@ TEST(ModulationNotices, StayWithinTheirInstance)
     sender.screen.rows[1]->setCachedComponentImage(heard);
     auto* unheard = new RepaintSpy();
     bystander.screen.rows[0]->setCachedComponentImage(unheard);
-    testing_support::pumpMessages(20);
+    testing_support::pumpMessages(100);
     heard->requests = unheard->requests = 0;
 
     // A block switched from a row repaints its own instance's rows only.
     doubleClick(*sender.screen.rows[0], {135, 6});
-    testing_support::pumpMessages(20);
+    testing_support::pumpMessages(100);
     EXPECT_GT(heard->requests, 0) << "its own rows hear of the block";
     EXPECT_EQ(unheard->requests, 0) << "the other instance's rows heard of the block";
 
@@ -579,7 +579,7 @@ TEST(ModulationNotices, StayWithinTheirInstance)
     juce::Component::SafePointer<juce::Component> senderRow(sender.screen.rows[0]),
         bystanderRow(bystander.screen.rows[0]);
     sender.screen.gridPanel->clearAutomation.triggerClick();
-    testing_support::pumpMessages(20);
+    testing_support::pumpMessages(100);
     EXPECT_EQ(senderRow, nullptr) << "its own rows are rebuilt";
     EXPECT_NE(bystanderRow, nullptr) << "the other instance's rows were rebuilt";
 }
