@@ -288,7 +288,8 @@ public:
     juce::AudioBuffer<float> workBuffer;
     std::array<juce::AudioBuffer<float>, numLines> lineBuffers;
 
-    // 1: heard, 0: muted by solo. The editor's solo buttons may write it; every block overwrites it.
+    // 1: heard, 0: muted by solo. The editor's solo buttons write it through setSoloGains; every block
+    // overwrites it.
     std::array<std::atomic<int>, numLines> soloGains{};
     // The editor's solo buttons: the lines flagged are heard, or all of them when none is.
     void setSoloGains(const std::array<bool, numLines>& soloed);
