@@ -37,6 +37,24 @@ private:
     std::unique_ptr<Attachment> attachment;
 };
 
+// Every write the editor makes to a parameter outside an attachment. Through the parameter, not the state
+// tree's value: the tree trails host and attachment changes by up to a timer tick, and a write equal to
+// its stale copy would be dropped. A user's single change comes in a gesture, which a host in touch or
+// write mode records; the steps of a drag and the block switches of the automation screen come without.
+enum class Gesture
+{
+    none,
+    wrapped
+};
+inline void writeParameter(juce::RangedAudioParameter& parameter, float normalisedValue, Gesture gesture)
+{
+    if (gesture == Gesture::wrapped)
+        parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost(normalisedValue);
+    if (gesture == Gesture::wrapped)
+        parameter.endChangeGesture();
+}
+
 using BoundKnob = Bound<CustomRoratySlider>;
-using BoundBox = Bound<juce::ComboBox>;
+using BoundBox = Bound<EditorComboBox>;
 using BoundToggle = Bound<juce::TextButton>;

@@ -1,10 +1,9 @@
 #include "EffectModulationPanel.h"
+#include "EffectPanelCatalogue.h"
 #include "PluginEditor.h"
 
 #include <cmath>
 #include <functional>
-
-juce::ChangeBroadcaster myGridChangeListener;
 
 namespace
 {
@@ -24,19 +23,13 @@ const AutomationRows& rowsOf(int effectType)
     return effectType == 0 ? lineFilterAutomationRows : effectCatalogue[(size_t) effectType].automationRows;
 }
 
-template <typename Panel> std::unique_ptr<juce::Component> makePanel(BramblewayAudioProcessor& p, int line)
+// The effect panels of the catalogue, with the line filter's panel as "type 0" in place of "NO EFFECT".
+constexpr std::array<PanelFactory, numEffectTypes> panelFactories = []
 {
-    return std::make_unique<Panel>(p, line);
-}
-
-using PanelFactory = std::unique_ptr<juce::Component> (*)(BramblewayAudioProcessor&, int);
-// Entry for entry with the effect types; the line filter stands in for "NO EFFECT".
-const PanelFactory panelFactories[numEffectTypes] = {
-    makePanel<FilterPanel>,        makePanel<ReverbePanel>,      makePanel<DelayPanel>,
-    makePanel<ChorusPanel>,        makePanel<DecimatorPanel>,    makePanel<DistortionPanel>,
-    makePanel<PhaserPanel>,        makePanel<PitchShifterPanel>, makePanel<CombFilterPanel>,
-    makePanel<RepeaterPanel>,      makePanel<VibratoPanel>,      makePanel<TremoloPanel>,
-    makePanel<RingModulatorPanel>, makePanel<DistortionPanel2>};
+    auto factories = effectPanelFactories;
+    factories[0] = makePanel<FilterPanel>;
+    return factories;
+}();
 
 int gridCount(const BramblewayAudioProcessor& processor, int line)
 {
@@ -85,13 +78,13 @@ EffectModulationLinePanel::EffectModulationLinePanel(BramblewayAudioProcessor& p
       gridListener(processorToUse, lineToUse, {Stem::GridNum, Stem::Speed, Stem::Dur},
                    [this] { repaintPending = true; })
 {
-    myGridChangeListener.addChangeListener(this);
+    processor.myGridChangeListener.addChangeListener(this);
     startTimer(50);
 }
 
 EffectModulationLinePanel::~EffectModulationLinePanel()
 {
-    myGridChangeListener.removeChangeListener(this);
+    processor.myGridChangeListener.removeChangeListener(this);
     stopTimer();
 }
 
@@ -218,11 +211,10 @@ void EffectModulationLinePanel::toggleBlockAt(int mouseX)
         {
             auto* block = processor.getParameterTree().getParameter(blockParameterID(line, k));
             const auto value = (float) (((int) block->getValue() + 1) % 2);
-            block->setValue(value);
-            block->sendValueChangedMessageToListeners(value);
+            writeParameter(*block, value, Gesture::none);
             processor.tellHostStateChanged();
             repaint();
-            myGridChangeListener.sendChangeMessage();
+            processor.myGridChangeListener.sendChangeMessage();
             return;
         }
     }
@@ -252,11 +244,12 @@ void EffectModulationLinePanel::paint(juce::Graphics& g)
     g.setColour(centreLineColour);
     g.drawLine(0.0f, fh / 2, fw, fh / 2);
 
-    const int lineLength = processor.lineLengthSamples[(size_t) line].load(std::memory_order_relaxed);
+    const auto& display = processor.display();
+    const int lineLength = display.lineLengthSamples[(size_t) line].load(std::memory_order_relaxed);
     const double blockShare =
-        lineLength == 0 ? 0.0
-                        : processor.blockLengthSamples[(size_t) line].load(std::memory_order_relaxed) /
-                              (double) lineLength;
+        lineLength == 0
+            ? 0.0
+            : display.blockLengthSamples[(size_t) line].load(std::memory_order_relaxed) / (double) lineLength;
     g.setColour(blockColour);
     for (int k = 0; k < n; ++k)
         if ((int) processor.blockValue(line, k) == 1)
@@ -288,10 +281,11 @@ EffectModulationLineTopPanel::EffectModulationLineTopPanel(BramblewayAudioProces
 
 float EffectModulationLineTopPanel::playPosition() const
 {
-    const int length = processor.lineLengthSamples[(size_t) line].load(std::memory_order_relaxed);
-    if (length == 0 || !processor.wasPlaying.load(std::memory_order_relaxed))
+    const auto& display = processor.display();
+    const int length = display.lineLengthSamples[(size_t) line].load(std::memory_order_relaxed);
+    if (length == 0 || !display.wasPlaying.load(std::memory_order_relaxed))
         return 0.0f;
-    return (float) ((double) processor.lineSampleCounter[(size_t) line].load(std::memory_order_relaxed) /
+    return (float) ((double) display.lineSampleCounter[(size_t) line].load(std::memory_order_relaxed) /
                     (double) length);
 }
 
@@ -311,9 +305,6 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
                                                                  int lineToUse)
     : processor(processorToUse), line(lineToUse)
 {
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
-    myLookAndFeel.setColour(juce::ComboBox::textColourId, myComboBoxColour);
-
     const std::pair<juce::Label*, const char*> labels[] = {
         {&gridLabel, "Num of Grid:"}, {&speedLabel, "Speed:"}, {&durationLabel, "Duration:"}};
     for (auto [label, text] : labels)
@@ -338,13 +329,13 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     clearAutomation.onClick = [this]
     {
         processor.initLineAutomationAndTellHost(line);
-        myReCreateLineChangeListener.sendChangeMessage();
+        processor.myReCreateLineChangeListener.sendChangeMessage();
     };
 
     for (auto* box : {&speedBox, &durBox})
     {
         box->addItemList(myNotetUnitSA, 1);
-        box->setLookAndFeel(&myLookAndFeel);
+        box->setColour(juce::ComboBox::textColourId, myComboBoxColour);
         addAndMakeVisible(*box);
     }
     addAndMakeVisible(gridKnob);
@@ -354,12 +345,6 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     gridKnob.attach(tree, lineParameterID(Stem::GridNum, line));
     speedBox.attach(tree, lineParameterID(Stem::Speed, line));
     durBox.attach(tree, lineParameterID(Stem::Dur, line));
-}
-
-EffectModulationGridParampPanel::~EffectModulationGridParampPanel()
-{
-    for (auto* box : {&speedBox, &durBox})
-        box->setLookAndFeel(nullptr);
 }
 
 void EffectModulationGridParampPanel::paint(juce::Graphics& g)
@@ -400,7 +385,7 @@ EffectModulationPanel::EffectModulationPanel(BramblewayAudioProcessor& processor
         for (int l = 0; l < numLines; ++l)
         {
             auto& panel = panels[(size_t) type][(size_t) l];
-            panel = panelFactories[type](processor, l);
+            panel = panelFactories[(size_t) type](processor, l);
             addAndMakeVisible(*panel);
         }
 
@@ -420,12 +405,12 @@ EffectModulationPanel::EffectModulationPanel(BramblewayAudioProcessor& processor
 
     addAndMakeVisible(closeButton);
     addAndMakeVisible(title);
-    myReCreateLineChangeListener.addChangeListener(this);
+    processor.myReCreateLineChangeListener.addChangeListener(this);
 }
 
 EffectModulationPanel::~EffectModulationPanel()
 {
-    myReCreateLineChangeListener.removeChangeListener(this);
+    processor.myReCreateLineChangeListener.removeChangeListener(this);
 }
 
 void EffectModulationPanel::setScreen(int effectTypeToShow, int lineToShow)
@@ -469,7 +454,7 @@ void EffectModulationPanel::setEffectModulationLineScreen(int effectTypeToShow, 
 
 void EffectModulationPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source != &myReCreateLineChangeListener || rows.isEmpty())
+    if (source != &processor.myReCreateLineChangeListener || rows.isEmpty())
         return;
     removeRows();
     setEffectModulationLineScreen(effectType, line);

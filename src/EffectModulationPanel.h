@@ -14,9 +14,6 @@
 #include <memory>
 #include <vector>
 
-// Tells every automation row that a block was switched from one of them.
-extern juce::ChangeBroadcaster myGridChangeListener;
-
 // One row of the screen: a label and the stem index of the automation line it edits.
 struct ModulationRow
 {
@@ -95,14 +92,12 @@ class EffectModulationGridParampPanel : public juce::Component
 {
 public:
     EffectModulationGridParampPanel(BramblewayAudioProcessor& processor, int line);
-    ~EffectModulationGridParampPanel() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
 
 private:
     BramblewayAudioProcessor& processor;
-    MyLookAndFeel myLookAndFeel;
 
 public:
     juce::Label gridLabel, speedLabel, durationLabel;

@@ -1,39 +1,11 @@
 #include "EffectsPanel.h"
+#include "EffectPanelCatalogue.h"
 #include "PluginEditor.h"
 
 namespace
 {
-using PanelFactory = std::unique_ptr<juce::Component> (*)(BramblewayAudioProcessor&, int);
-
-template <typename Panel>
-std::unique_ptr<juce::Component> makePanel(BramblewayAudioProcessor& processor, int line)
-{
-    return std::make_unique<Panel>(processor, line);
-}
-
-struct PanelKind
-{
-    int choice;
-    PanelFactory create;
-};
-
-// In the order the panels are created, which is their order among the host's children.
-const std::array<PanelKind, numEffectTypes> panelKinds{{
-    {1, makePanel<ReverbePanel>},
-    {2, makePanel<DelayPanel>},
-    {3, makePanel<ChorusPanel>},
-    {4, makePanel<DecimatorPanel>},
-    {7, makePanel<PitchShifterPanel>},
-    {5, makePanel<DistortionPanel>},
-    {6, makePanel<PhaserPanel>},
-    {8, makePanel<CombFilterPanel>},
-    {9, makePanel<RepeaterPanel>},
-    {0, makePanel<NoEffectPanel>},
-    {10, makePanel<VibratoPanel>},
-    {11, makePanel<TremoloPanel>},
-    {12, makePanel<RingModulatorPanel>},
-    {13, makePanel<DistortionPanel2>},
-}};
+// One panel per EFFECT choice, created in the catalogue's order.
+constexpr const auto& panelKinds = effectPanelFactories;
 
 constexpr int filterWidth = 340;
 constexpr int headerHeight = 25;
@@ -50,17 +22,15 @@ juce::Colour lineColour(int line, bool current)
 EffectPanel::EffectPanel(BramblewayAudioProcessor& processorToUse)
     : processor(processorToUse), globalPanel(processorToUse)
 {
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
     auto& tree = processor.getParameterTree();
 
     for (int line = 0; line < numLines; ++line)
     {
         addAndMakeVisible(filterPanels.add(new FilterPanel(processor, line)));
-        for (const auto& kind : panelKinds)
-            addAndMakeVisible(effectPanels[(size_t) kind.choice].add(kind.create(processor, line).release()));
+        for (size_t choice = 0; choice < panelKinds.size(); ++choice)
+            addAndMakeVisible(effectPanels[choice].add(panelKinds[choice](processor, line).release()));
 
         auto* box = effectBoxes.add(new BoundBox());
-        box->setLookAndFeel(&myLookAndFeel);
         box->setColour(juce::ComboBox::textColourId, colourarray[line]);
         box->addItemList(effectChoicesStr, 1);
         addAndMakeVisible(box);

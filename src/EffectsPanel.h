@@ -5,6 +5,7 @@
 
 #include "AllOtherEffectsPanel.h"
 #include "FilterPanel.h"
+#include "GlobalPanel.h"
 #include "MyLookAndFeel.h"
 #include "PluginProcessor.h"
 
@@ -30,7 +31,6 @@ public:
 private:
     int currentChoice(int line) const;
 
-    MyLookAndFeel myLookAndFeel;
     BramblewayAudioProcessor& processor;
     int currentLine = 0;
     juce::OwnedArray<FilterPanel> filterPanels;

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -432,6 +433,13 @@ void BramblewayAudioProcessor::updateSoloGains()
     for (int line = 0; line < numLines; ++line)
         soloGains[(size_t) line].store(anySolo ? (int) liveValue(Stem::SOLOSELECT, line) : 1,
                                        std::memory_order_relaxed);
+}
+
+void BramblewayAudioProcessor::setSoloGains(const std::array<bool, numLines>& soloed)
+{
+    const bool anySolo = std::find(soloed.begin(), soloed.end(), true) != soloed.end();
+    for (size_t line = 0; line < soloed.size(); ++line)
+        soloGains[line].store(!anySolo || soloed[line] ? 1 : 0, std::memory_order_relaxed);
 }
 
 // Each line's volume ramp steps once per sample of every channel, channel 0 first.

@@ -53,9 +53,8 @@ FilterGraph::FilterGraph(BramblewayAudioProcessor& processorToUse, int lineToUse
 
 void FilterGraph::setNormalised(int stem, float value)
 {
-    auto* parameter = processor.getParameterTree().getParameter(lineParameterID(stem, line));
-    parameter->setValue(value);
-    parameter->sendValueChangedMessageToListeners(value);
+    writeParameter(*processor.getParameterTree().getParameter(lineParameterID(stem, line)), value,
+                   Gesture::none);
 }
 
 float FilterGraph::normalised(int stem) const
@@ -306,13 +305,11 @@ FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse
         knob->caption = caption;
 
     sync.onClick = [this] { resized(); };
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
-    myLookAndFeel.setColour(juce::ComboBox::textColourId, myComboBoxColour);
     styleToggle(sync, "Sync");
     styleToggle(afterEffect, "After Effect");
 
-    filterType.setLookAndFeel(&myLookAndFeel);
-    lfoWave.setLookAndFeel(&myLookAndFeel);
+    filterType.setColour(juce::ComboBox::textColourId, myComboBoxColour);
+    lfoWave.setColour(juce::ComboBox::textColourId, myComboBoxColour);
     filterType.addItemList(filterChoicesStr, 1);
     lfoWave.addItemList(LFOWaveName, 1);
     // The attachment writes FILTERTYPE, which the audio thread reads at its next block.
@@ -328,12 +325,6 @@ FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse
     // Orange where the effect panels' outline is magenta.
     randButton.setColour(juce::ComboBox::outlineColourId, juce::Colour(0x4CFFA500));
     randButton.onClick = [this] { randomise(); };
-}
-
-FilterPanel::~FilterPanel()
-{
-    filterType.setLookAndFeel(nullptr);
-    lfoWave.setLookAndFeel(nullptr);
 }
 
 void FilterPanel::attachControls()

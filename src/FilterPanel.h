@@ -110,7 +110,6 @@ class FilterPanel : public juce::Component
 {
 public:
     FilterPanel(BramblewayAudioProcessor& processor, int line);
-    ~FilterPanel() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -121,7 +120,6 @@ public:
 private:
     BramblewayAudioProcessor& processor;
     const int line;
-    MyLookAndFeel myLookAndFeel;
 
 public:
     BoundKnob lfoFreq, lfoDepth, cutOff, q, attack, decay, sustain, release, env;

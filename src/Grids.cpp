@@ -8,6 +8,9 @@ namespace
 const juce::Colour selectedRowFill{0xFF181818};
 const juce::Colour rowFill{0xFF222222};
 const juce::Colour meterColour{0xFF32CD32};
+// The envelope and playhead strip over the blocks, and the blocks' margin within what is left under it.
+constexpr int stripHeight = 13;
+constexpr int blocksInset = 2;
 
 // Position within a length published by the audio thread; negative when there is nothing to show.
 float fraction(const std::atomic<int>& position, const std::atomic<int>& length)
@@ -25,13 +28,16 @@ void styleBlock(juce::TextButton& block, int line)
 }
 } // namespace
 
-void layOutFromRight(juce::Rectangle<int>& area, std::initializer_list<RightCut> cuts)
+void layOutControlColumns(juce::Rectangle<int>& area,
+                          const std::array<juce::Component*, numControlColumns>& controls, ColumnsOf reader)
 {
-    for (const auto& cut : cuts)
+    for (int c = numGridColumns - 1; c >= gridNumColumn; --c)
     {
-        const auto slot = area.removeFromRight(cut.width);
-        if (cut.component != nullptr)
-            cut.component->setBounds(slot.reduced(cut.insetX, cut.insetY));
+        const auto& column = gridColumns[(size_t) c];
+        const auto slot = area.removeFromRight(column.width);
+        if (auto* control = controls[(size_t) (c - gridNumColumn)])
+            control->setBounds(slot.reduced(
+                column.insetX, reader == ColumnsOf::gridRow ? column.insetY : column.stripInsetY));
     }
 }
 
@@ -66,7 +72,7 @@ void SubGrids::paint(juce::Graphics& g)
                                                  noteUnitFactor(row.durationBox.getSelectedId()));
 
     drawEnvelopes(g, envelopeWidth);
-    if (processor.wasPlaying.load(std::memory_order_relaxed))
+    if (processor.display().wasPlaying.load(std::memory_order_relaxed))
         drawPlayPosition(g, pitch, envelopeWidth);
 }
 
@@ -98,17 +104,18 @@ void SubGrids::drawPlayPosition(juce::Graphics& g, float pitch, float envelopeWi
 {
     const auto l = (size_t) line;
     const int h = getHeight();
+    const auto& display = processor.display();
 
-    const float progress = fraction(processor.blockSampleCounter[l], processor.blockLengthSamples[l]);
+    const float progress = fraction(display.blockSampleCounter[l], display.blockLengthSamples[l]);
     if (progress >= 0.0f)
     {
-        const int start = blockX(processor.blockStartStep[l].load(std::memory_order_relaxed));
+        const int start = blockX(display.blockStartStep[l].load(std::memory_order_relaxed));
         const int width = (int) (progress * (float) juce::jmax((int) envelopeWidth, 1));
         juce::DropShadow(juce::Colours::orange, 6, {}).drawForRectangle(g, {start, 2, width, h - 4});
     }
 
-    const int step = processor.currentStep[l].load(std::memory_order_relaxed);
-    const float inStep = fraction(processor.stepSampleCounter[l], processor.stepLengthSamples[l]);
+    const int step = display.currentStep[l].load(std::memory_order_relaxed);
+    const float inStep = fraction(display.stepSampleCounter[l], display.stepLengthSamples[l]);
     if (inStep >= 0.0f)
     {
         const int width = (int) (inStep * pitch + (float) (blockX(step) - blockX(0)) + 1.0f);
@@ -132,7 +139,7 @@ void SimpleVueMeter::paint(juce::Graphics& g)
     for (int channel = 0; channel < maxChannels; ++channel)
     {
         const float level =
-            processor.meterLevels[(size_t) line][(size_t) channel].load(std::memory_order_relaxed);
+            processor.display().meterLevels[(size_t) line][(size_t) channel].load(std::memory_order_relaxed);
         // -100 dB is empty, +6 dB full; the comparison also refuses a level that is not a number.
         const float filled = std::trunc((level + 100.0f) * (float) (h - 1) / 106.0f);
         if (filled >= 0.0f && filled < (float) h)
@@ -144,9 +151,6 @@ void SimpleVueMeter::paint(juce::Graphics& g)
 Grids::Grids(BramblewayAudioProcessor& processorToUse, int lineToUse)
     : processor(processorToUse), meter(processorToUse, lineToUse), line(lineToUse)
 {
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
-    myLookAndFeel.setColour(juce::ComboBox::textColourId, myComboBoxColour);
-
     for (int i = 0; i < numBlocks; ++i)
     {
         auto* block = blocks.add(new BoundToggle());
@@ -156,7 +160,7 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, int lineToUse)
     }
 
     for (auto* box : {&speedBox, &durationBox, &effectBox})
-        box->setLookAndFeel(&myLookAndFeel);
+        box->setColour(juce::ComboBox::textColourId, myComboBoxColour);
     speedBox.addItemList(myNotetUnitSA, 1);
     durationBox.addItemList(myNotetUnitSA, 1);
     effectBox.addItemList(effectChoicesStr, 1);
@@ -275,19 +279,15 @@ void Grids::paint(juce::Graphics& g)
 void Grids::resized()
 {
     auto area = getLocalBounds();
-    layOutFromRight(area, {{&decayKnob, 40},
-                           {&attackKnob, 40},
-                           {&effectBox, 100, 2, 8},
-                           {&panKnob, 50},
-                           {&volumeKnob, 50},
-                           {&meter, 10},
-                           {&durationBox, 70, 5, 8},
-                           {&speedBox, 70, 5, 8},
-                           {&gridNumKnob, 50}});
-    lineLabel.setBounds(area.removeFromLeft(25));
-    soloButton.setBounds(area.removeFromLeft(40).reduced(10));
-    strip->setBounds(area.removeFromTop(13));
-    blocksArea = area.reduced(2);
+    layOutControlColumns(area,
+                         {&gridNumKnob, &speedBox, &durationBox, &meter, &volumeKnob, &panKnob, &effectBox,
+                          &attackKnob, &decayKnob},
+                         ColumnsOf::gridRow);
+    lineLabel.setBounds(area.removeFromLeft(gridColumns[lineLabelColumn].width));
+    const auto& solo = gridColumns[soloColumn];
+    soloButton.setBounds(area.removeFromLeft(solo.width).reduced(solo.insetX, solo.insetY));
+    strip->setBounds(area.removeFromTop(stripHeight));
+    blocksArea = area.reduced(blocksInset);
     layOutBlocks();
 }
 

@@ -4,24 +4,25 @@
 // blocks and a level meter.
 
 #include "BoundControls.h"
+#include "GridColumns.h"
 #include "PluginProcessor.h"
 
-#include <initializer_list>
+#include <array>
 #include <memory>
 
 class Grids;
 
-// A slot cut from the right end of a layout row; a null component leaves a gap.
-struct RightCut
+// Who lays out the control columns: the strip's controls sit lower in their columns than the rows'.
+enum class ColumnsOf
 {
-    juce::Component* component;
-    int width;
-    int insetX = 0;
-    int insetY = 0;
+    gridRow,
+    allLinesStrip
 };
 
-// Cuts the slots from the right of area, in order, each taking at most what is left.
-void layOutFromRight(juce::Rectangle<int>& area, std::initializer_list<RightCut> cuts);
+// Cuts the control columns, decay first, from the right of area, each taking at most what is left; the
+// controls are given from grid count to decay, and a null one leaves its column as a gap.
+void layOutControlColumns(juce::Rectangle<int>& area,
+                          const std::array<juce::Component*, numControlColumns>& controls, ColumnsOf reader);
 
 // A note unit's rate relative to the dotted whole note, from a box listing myNotetUnit with IDs from 1.
 double noteUnitFactor(int selectedId);
@@ -84,7 +85,6 @@ private:
     // Makes this line the selected one, in the editor and in the processor.
     void selectThisLine();
 
-    MyLookAndFeel myLookAndFeel;
     BramblewayAudioProcessor& processor;
 
 public:

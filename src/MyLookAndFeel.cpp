@@ -184,9 +184,13 @@ void ZelLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width
     g.strokePath(outline, juce::PathStrokeType(!enabled ? 0.3f : (hot ? 2.0f : 2.2f)));
 }
 
+EditorLooks::EditorLooks()
+{
+    controls.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
+}
+
 CustomRoratySlider::CustomRoratySlider()
 {
-    setLookAndFeel(&zelLookAndFeel);
     setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
     setRange(0.0, 100.0, 1.0);
     // The text box stays hidden; its height sets the size of the value text the knob draws.
@@ -195,11 +199,6 @@ CustomRoratySlider::CustomRoratySlider()
     setColour(juce::Slider::thumbColourId, juce::Colours::lightgreen);
     setColour(juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     setColour(juce::Slider::rotarySliderOutlineColourId, knobOutline);
-}
-
-CustomRoratySlider::~CustomRoratySlider()
-{
-    setLookAndFeel(nullptr);
 }
 
 void CustomRoratySlider::paint(juce::Graphics& g)

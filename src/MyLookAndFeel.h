@@ -6,6 +6,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+#include <utility>
+
 class MyLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -29,12 +32,68 @@ public:
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 };
 
+// The editor's look-and-feels, one object of each class: the combo boxes (and their popup menus) take
+// MyLookAndFeel, the knobs ZelLookAndFeel; every other control keeps the framework's default look.
+struct EditorLooks
+{
+    EditorLooks();
+
+    MyLookAndFeel controls;
+    ZelLookAndFeel knobs;
+};
+
+// The editor owns its looks; its controls find them through their parents.
+class EditorLooksOwner
+{
+public:
+    virtual ~EditorLooksOwner() = default;
+
+    EditorLooks editorLooks;
+};
+
+// A control drawn by one of the editor's look-and-feels. It takes that of the editor it sits in whenever
+// it joins a component tree; outside any editor (a panel built on its own) it shares one set with every
+// other such control, which lives only as long as one of them needs it.
+template <typename Control, auto EditorLooks::*look> class WithEditorLook : public Control
+{
+public:
+    template <typename... Args> explicit WithEditorLook(Args&&... args) : Control(std::forward<Args>(args)...)
+    {
+        adoptLook();
+    }
+    ~WithEditorLook() override { this->setLookAndFeel(nullptr); }
+
+    void parentHierarchyChanged() override
+    {
+        Control::parentHierarchyChanged();
+        adoptLook();
+    }
+
+private:
+    void adoptLook()
+    {
+        if (auto* owner = this->template findParentComponentOfClass<EditorLooksOwner>())
+        {
+            this->setLookAndFeel(&(owner->editorLooks.*look));
+            standalone.reset();
+            return;
+        }
+        if (!standalone)
+            standalone.emplace();
+        this->setLookAndFeel(&((*standalone)->*look));
+    }
+
+    std::optional<juce::SharedResourcePointer<EditorLooks>> standalone;
+};
+
+// A combo box in the editor's look.
+using EditorComboBox = WithEditorLook<juce::ComboBox, &EditorLooks::controls>;
+
 // A rotary knob without a text box: its look-and-feel draws the value, paint adds the caption.
-class CustomRoratySlider : public juce::Slider
+class CustomRoratySlider : public WithEditorLook<juce::Slider, &EditorLooks::knobs>
 {
 public:
     CustomRoratySlider();
-    ~CustomRoratySlider() override;
 
     void paint(juce::Graphics& g) override;
 
@@ -42,8 +101,6 @@ public:
     juce::String caption;
 
 private:
-    ZelLookAndFeel zelLookAndFeel;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CustomRoratySlider)
 };
 

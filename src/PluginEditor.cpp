@@ -6,30 +6,22 @@ namespace
 {
 constexpr int editorWidth = 1040;
 constexpr int editorHeight = 550;
+// Top to bottom: the header, the five grid rows, the all-lines strip; the effect panel takes the rest. The
+// header and the rows keep a margin on either side, which the strip's controls keep as well.
+constexpr int headerHeight = 20;
+constexpr int gridRowsHeight = 200;
+constexpr int allLinesStripHeight = 60;
+constexpr int sideMargin = 4;
 
-// Header columns, entry for entry with topLabel: the gap before each title and its width, lined up over
-// the grid rows' controls. The last title takes whatever is left.
-struct HeaderColumn
-{
-    int gapBefore;
-    int width;
-};
-constexpr int restOfWidth = -1;
-constexpr HeaderColumn headerColumns[] = {{25, 50}, {0, 473}, {0, 60}, {0, 60}, {0, 80},
-                                          {10, 40}, {0, 60},  {0, 90}, {0, 47}, {0, restOfWidth}};
-static_assert(std::size(headerColumns) == 10, "one column per topLabel entry");
+// The strip's slots left of its control columns and the "Rand" buttons' inset under each control.
+constexpr int allEditLabelWidth = 90;
+constexpr int lineButtonWidth = 40;
+constexpr int lineButtonInset = 3;
+constexpr int randomizeLabelWidth = 70;
+constexpr int randButtonInset = 7;
 
 const juce::Colour allPanelFill{0xFF101010};
 const juce::Colour titleText{0xFF00FFFF};
-
-// Written through the parameter rather than the state tree's value: the tree trails host and attachment
-// changes by up to a timer tick, and a write equal to its stale value would be dropped.
-void setPlainValue(juce::RangedAudioParameter& parameter, float value)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost(parameter.convertTo0to1(value));
-    parameter.endChangeGesture();
-}
 } // namespace
 
 //==============================================================================
@@ -51,21 +43,21 @@ void HeaderPanel::paint(juce::Graphics& g)
 
 void HeaderPanel::resized()
 {
-    auto row = getLocalBounds().withHeight(juce::jmin(getHeight(), 20));
-    for (int i = 0; i < labels.size(); ++i)
+    auto row = getLocalBounds().withHeight(juce::jmin(getHeight(), headerHeight));
+    int title = 0;
+    for (const auto& column : gridColumns)
     {
-        const auto column = headerColumns[i];
-        row.removeFromLeft(column.gapBefore);
-        labels[i]->setBounds(column.width == restOfWidth ? row : row.removeFromLeft(column.width));
+        if (!column.titled)
+            row.removeFromLeft(column.headerWidth);
+        else if (title < labels.size())
+            labels[title++]->setBounds(
+                column.headerWidth == restOfWidth ? row : row.removeFromLeft(column.headerWidth));
     }
 }
 
 //==============================================================================
 GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse) : processor(processorToUse)
 {
-    myLookAndFeel.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
-    myLookAndFeel.setColour(juce::ComboBox::textColourId, myComboBoxColour);
-
     // Left to right along the strip; the "Rand" buttons take the same order.
     setUpKnob(gridNumKnob, 1.0, 32.0, 1.0, Stem::GridNum);
     setUpKnob(volumeKnob, -100.0, 6.0, 0.01, Stem::LineVolume);
@@ -118,7 +110,7 @@ void GolabalAllPanel::setUpKnob(CustomRoratySlider& knob, double minimum, double
 
 void GolabalAllPanel::setUpBox(juce::ComboBox& box, const juce::StringArray& items, int stem)
 {
-    box.setLookAndFeel(&myLookAndFeel);
+    box.setColour(juce::ComboBox::textColourId, myComboBoxColour);
     box.addItemList(items, 1);
     box.onChange = [this, &box, stem]
     { processor.setGalobalValue(stem, (float) box.getSelectedItemIndex()); };
@@ -133,7 +125,8 @@ void GolabalAllPanel::randomiseStem(int stem)
     {
         auto& parameter = *processor.getParameterTree().getParameter(lineParameterID(stem, line));
         const auto& range = parameter.getNormalisableRange();
-        setPlainValue(parameter, range.start + (range.end - range.start) * random.nextFloat());
+        const float value = range.start + (range.end - range.start) * random.nextFloat();
+        writeParameter(parameter, parameter.convertTo0to1(value), Gesture::wrapped);
     }
 }
 
@@ -148,7 +141,7 @@ void GolabalAllPanel::clearOrFillLine(int line)
         std::any_of(blocks.begin(), blocks.end(), [](auto* b) { return b->getValue() == 1.0f; });
     auto& random = juce::Random::getSystemRandom();
     for (auto* block : blocks)
-        setPlainValue(*block, anyOn ? 0.0f : (float) random.nextInt(2));
+        writeParameter(*block, anyOn ? 0.0f : (float) random.nextInt(2), Gesture::wrapped);
 }
 
 void GolabalAllPanel::paint(juce::Graphics& g)
@@ -175,23 +168,19 @@ void GolabalAllPanel::resized()
     const int h = getHeight();
     const int topH = juce::jmin(2 * h / 3, h);
 
-    juce::Rectangle<int> top(4, 0, juce::jmax(w - 8, 0), topH);
-    layOutFromRight(top, {{&decayKnob, 40, 0, 2},
-                          {&attackKnob, 40, 0, 2},
-                          {&effectBox, 100, 2, 10},
-                          {&panKnob, 50, 0, 2},
-                          {&volumeKnob, 50, 0, 2},
-                          {nullptr, 10},
-                          {&durationBox, 70, 5, 10},
-                          {&speedBox, 70, 5, 10},
-                          {&gridNumKnob, 50, 0, 2}});
-    allEditLabel.setBounds(top.removeFromRight(90).withY(h / 5 + 2).withHeight(topH - 4));
+    juce::Rectangle<int> top(sideMargin, 0, juce::jmax(w - 2 * sideMargin, 0), topH);
+    layOutControlColumns(top,
+                         {&gridNumKnob, &speedBox, &durationBox, nullptr, &volumeKnob, &panKnob, &effectBox,
+                          &attackKnob, &decayKnob},
+                         ColumnsOf::allLinesStrip);
+    allEditLabel.setBounds(top.removeFromRight(allEditLabelWidth).withY(h / 5 + 2).withHeight(topH - 4));
 
     const int quarter = (topH - 4) / 4;
     auto lower = top.withY(h / 5 + 2 + quarter).withHeight(topH - 4 - 2 * quarter);
     for (int line = numLines - 1; line >= 0; --line)
-        lineButtons[(size_t) line].setBounds(lower.removeFromRight(40).reduced(3, 0));
-    randomizeLabel.setBounds(lower.removeFromRight(70));
+        lineButtons[(size_t) line].setBounds(
+            lower.removeFromRight(lineButtonWidth).reduced(lineButtonInset, 0));
+    randomizeLabel.setBounds(lower.removeFromRight(randomizeLabelWidth));
     titleWidth = lower.getWidth();
 
     const juce::Component* controls[] = {&gridNumKnob, &volumeKnob, &speedBox,   &durationBox,
@@ -199,8 +188,9 @@ void GolabalAllPanel::resized()
     for (size_t i = 0; i < randButtons.size(); ++i)
     {
         const auto control = controls[i]->getBounds();
-        randButtons[i].setBounds(control.getX() + 7, h / 2 + 7, juce::jmax(control.getWidth() - 14, 0),
-                                 juce::jmax(h / 2 - 14, 0));
+        randButtons[i].setBounds(control.getX() + randButtonInset, h / 2 + randButtonInset,
+                                 juce::jmax(control.getWidth() - 2 * randButtonInset, 0),
+                                 juce::jmax(h / 2 - 2 * randButtonInset, 0));
     }
 }
 
@@ -231,14 +221,14 @@ void BramblewayAudioProcessorEditor::resized()
 {
     auto area = getLocalBounds();
     modulationPanel.setBounds(area);
-    header.setBounds(area.removeFromTop(20).reduced(4, 0));
+    header.setBounds(area.removeFromTop(headerHeight).reduced(sideMargin, 0));
 
-    auto gridArea = area.removeFromTop(200);
+    auto gridArea = area.removeFromTop(gridRowsHeight);
     const int rowHeight = gridArea.getHeight() / numLines;
     for (auto* row : grids)
-        row->setBounds(gridArea.removeFromTop(rowHeight).reduced(4, 0));
+        row->setBounds(gridArea.removeFromTop(rowHeight).reduced(sideMargin, 0));
 
-    allPanel.setBounds(area.removeFromTop(60));
+    allPanel.setBounds(area.removeFromTop(allLinesStripHeight));
     effectPanel.setBounds(area);
 }
 
@@ -249,11 +239,9 @@ void BramblewayAudioProcessorEditor::selectLine(int line)
 
 void BramblewayAudioProcessorEditor::setSoloFlag(int line, bool soloed)
 {
-    soloFlags[(size_t) line] = soloed ? 1 : 0;
-    const bool anySolo = std::any_of(soloFlags.begin(), soloFlags.end(), [](int flag) { return flag != 0; });
+    soloFlags[(size_t) line] = soloed;
     // The audio thread recomputes these from the solo parameters at its next block.
-    for (size_t i = 0; i < soloFlags.size(); ++i)
-        audioProcessor.soloGains[i].store(!anySolo || soloFlags[i] != 0 ? 1 : 0, std::memory_order_relaxed);
+    audioProcessor.setSoloGains(soloFlags);
 }
 
 void BramblewayAudioProcessorEditor::showModulationScreen(int effectType, int line)

@@ -46,7 +46,6 @@ private:
     void clearOrFillLine(int line);
 
     BramblewayAudioProcessor& processor;
-    MyLookAndFeel myLookAndFeel;
 
     struct StemControl
     {
@@ -59,9 +58,9 @@ private:
 public:
     CustomRoratySlider gridNumKnob;
     CustomRoratySlider volumeKnob;
-    juce::ComboBox speedBox;
-    juce::ComboBox durationBox;
-    juce::ComboBox effectBox;
+    EditorComboBox speedBox;
+    EditorComboBox durationBox;
+    EditorComboBox effectBox;
     CustomRoratySlider panKnob;
     CustomRoratySlider attackKnob;
     CustomRoratySlider decayKnob;
@@ -77,7 +76,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GolabalAllPanel)
 };
 
-class BramblewayAudioProcessorEditor : public juce::AudioProcessorEditor
+// Its panels draw with the looks it owns.
+class BramblewayAudioProcessorEditor : public juce::AudioProcessorEditor, public EditorLooksOwner
 {
 public:
     explicit BramblewayAudioProcessorEditor(BramblewayAudioProcessor& processorToUse);
@@ -107,7 +107,7 @@ public:
     int selectedLine = 0;
 
 private:
-    std::array<int, numLines> soloFlags{};
+    std::array<bool, numLines> soloFlags{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BramblewayAudioProcessorEditor)
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutomationLine.h"
+#include "DisplayState.h"
 #include "Filter.h"
 #include "MyLfo.h"
 #include "ParameterLayout.h"
@@ -14,10 +15,12 @@
 #include <utility>
 #include <vector>
 
+// The engine writes its display state under the state's own names; the editor reads it through display().
 class BramblewayAudioProcessor : public juce::AudioProcessor,
                                  public juce::AudioProcessorValueTreeState::Listener,
                                  public AutomationSource,
-                                 private juce::Timer
+                                 private juce::Timer,
+                                 private DisplayState
 {
 public:
     BramblewayAudioProcessor();
@@ -84,6 +87,12 @@ public:
 
     // The line whose panels the editor shows; message thread only.
     int editLine = 0;
+
+    // Notices between this instance's editor components, message thread only. The first asks the
+    // automation-line screen to rebuild its rows; the second tells its rows that one of them switched a
+    // block.
+    juce::ChangeBroadcaster myReCreateLineChangeListener;
+    juce::ChangeBroadcaster myGridChangeListener;
 
     // The plain value of a per-line stem, read lock-free on any thread.
     float liveValue(int stem, int line) const noexcept
@@ -167,17 +176,8 @@ public:
     std::array<LineLfos, numLines> lfos;
 
     //==================================================================================================
-    // Sequencer state. The audio thread publishes these once per audio block; the editor reads them.
-    std::array<std::atomic<int>, numLines> currentStep{};
-    std::array<std::atomic<int>, numLines> stepSampleCounter{};
-    std::array<std::atomic<int>, numLines> stepLengthSamples{};
-    std::array<std::atomic<juce::int64>, numLines> lineSampleCounter{};
-    std::array<std::atomic<int>, numLines> lineLengthSamples{};
-    std::array<std::atomic<int>, numLines> blockSampleCounter{};
-    std::array<std::atomic<int>, numLines> blockLengthSamples{};
-    std::array<std::atomic<int>, numLines> blockStartStep{};
-    std::atomic<int> barCounter{0};
-    std::atomic<bool> wasPlaying{false};
+    // Sequencer state. The audio thread publishes it once per audio block; the editor reads only this.
+    const DisplayState& display() const noexcept { return *this; }
 
     // Audio-thread values the effects read.
     double currentSampleRate = 0.0;
@@ -197,12 +197,14 @@ public:
     juce::AudioBuffer<float> workBuffer;
     std::array<juce::AudioBuffer<float>, numLines> lineBuffers;
 
-    // 1: heard, 0: muted by solo. The editor's solo buttons may write it; every block overwrites it.
+    // 1: heard, 0: muted by solo. The editor's solo buttons write it through setSoloGains; every block
+    // overwrites it.
     std::array<std::atomic<int>, numLines> soloGains{};
+    // The editor's solo buttons: the lines flagged are heard, or all of them when none is.
+    void setSoloGains(const std::array<bool, numLines>& soloed);
 
-    // Meter levels in dB, per line and channel (audio thread), and their values for the editor.
+    // Meter levels in dB, per line and channel; the editor sees them as the display's meterLevels.
     std::array<std::array<juce::LinearSmoothedValue<float>, maxChannels>, numLines> lineLevels;
-    std::array<std::array<std::atomic<float>, maxChannels>, numLines> meterLevels{};
 
     std::array<juce::LinearSmoothedValue<float>, numLines> lineVolumeSmoothers;
     juce::LinearSmoothedValue<float> dryWetSmoother;

@@ -2,6 +2,10 @@
 // colours follow from the drawing rules alone.
 
 #include "EditorFixture.h"
+#include "EngineDisplay.h"
+
+#include <functional>
+#include <set>
 
 namespace
 {
@@ -28,8 +32,9 @@ TEST_F(EditorTest, PaintsRowsBlocksEnvelopesAndMeters)
     setPlain(Stem::Dur, 0, (float) myNotetUnitSA.indexOf("8n"));
     ASSERT_EQ(plain(Stem::Speed, 0), (float) myNotetUnitSA.indexOf("16n"));
     editor->selectLine(1);
-    processor.meterLevels[4][0] = 6.0f;
-    processor.meterLevels[4][1] = -100.0f;
+    auto& engine = engineDisplay(processor);
+    engine.meterLevels[4][0] = 6.0f;
+    engine.meterLevels[4][1] = -100.0f;
 
     const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
     const auto file = juce::File(BRAMBLEWAY_SNAPSHOT_DIR).getChildFile("editor.png");
@@ -72,12 +77,13 @@ TEST_F(EditorTest, StripShowsNoteProgressAndPlayheadOnlyWhileTheHostPlays)
 {
     // Row 1, 16 blocks 30 px apart from x 3 of the strip, speed and duration both 16n: a note one pitch
     // long started at step 4 and is half done; the playhead is half-way through step 2.
-    processor.blockStartStep[1] = 4;
-    processor.blockSampleCounter[1] = 50;
-    processor.blockLengthSamples[1] = 100;
-    processor.currentStep[1] = 2;
-    processor.stepSampleCounter[1] = 50;
-    processor.stepLengthSamples[1] = 100;
+    auto& engine = engineDisplay(processor);
+    engine.blockStartStep[1] = 4;
+    engine.blockSampleCounter[1] = 50;
+    engine.blockLengthSamples[1] = 100;
+    engine.currentStep[1] = 2;
+    engine.stepSampleCounter[1] = 50;
+    engine.stepLengthSamples[1] = 100;
 
     auto& strip = *editor->grids[1]->strip;
     const juce::Point<int> insideProgress{3 + 4 * 30 + 7, 6}; // progress spans 15 px from x 123
@@ -87,7 +93,7 @@ TEST_F(EditorTest, StripShowsNoteProgressAndPlayheadOnlyWhileTheHostPlays)
 
     for (const bool playing : {false, true})
     {
-        processor.wasPlaying = playing;
+        engine.wasPlaying = playing;
         const auto image = strip.createComponentSnapshot(strip.getLocalBounds(), true, 1.0f);
         const auto progress = image.getPixelAt(insideProgress.x, insideProgress.y);
         const auto playhead = image.getPixelAt(onPlayhead.x, onPlayhead.y);
@@ -152,7 +158,7 @@ TEST_F(EditorTest, MetersShowSilenceBeforeTheHostPreparesThePlugIn)
     for (auto* row : editor->grids)
     {
         const auto line = (size_t) row->getLine();
-        for (const auto& level : processor.meterLevels[line])
+        for (const auto& level : processor.display().meterLevels[line])
             EXPECT_EQ(level.load(), -100.0f) << "line " << line;
 
         const auto image = row->meter.createComponentSnapshot(row->meter.getLocalBounds(), true, 1.0f);
@@ -163,4 +169,30 @@ TEST_F(EditorTest, MetersShowSilenceBeforeTheHostPreparesThePlugIn)
         EXPECT_EQ(lit, 0) << "line " << line << " meter of " << image.getWidth() << " by "
                           << image.getHeight();
     }
+}
+
+// Every box and knob of an editor, the hidden panels' and the automation screen's among them, draws with
+// the one look-and-feel of its class that its editor owns; another instance's editor has its own.
+TEST_F(EditorTest, EveryBoxAndKnobDrawsWithTheLooksItsEditorOwns)
+{
+    editor->showModulationScreen(0, 2);
+    std::set<juce::LookAndFeel*> boxLooks, knobLooks;
+    std::function<void(juce::Component&)> visit = [&](juce::Component& component)
+    {
+        if (dynamic_cast<CustomRoratySlider*>(&component) != nullptr)
+            knobLooks.insert(&component.getLookAndFeel());
+        else if (dynamic_cast<juce::ComboBox*>(&component) != nullptr)
+            boxLooks.insert(&component.getLookAndFeel());
+        for (auto* child : component.getChildren())
+            visit(*child);
+    };
+    visit(*editor);
+    EXPECT_EQ(boxLooks, std::set<juce::LookAndFeel*>{&editor->editorLooks.controls});
+    EXPECT_EQ(knobLooks, std::set<juce::LookAndFeel*>{&editor->editorLooks.knobs});
+
+    BramblewayAudioProcessor other;
+    std::unique_ptr<juce::AudioProcessorEditor> otherEditor(other.createEditorIfNeeded());
+    auto& second = dynamic_cast<BramblewayAudioProcessorEditor&>(*otherEditor);
+    EXPECT_NE(&second.editorLooks.controls, &editor->editorLooks.controls);
+    EXPECT_EQ(&second.grids[0]->gridNumKnob.getLookAndFeel(), &second.editorLooks.knobs);
 }

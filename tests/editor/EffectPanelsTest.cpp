@@ -231,7 +231,7 @@ TEST_F(EffectPanels, TogglesSwapTheirKnobsFromAClickAndFromTheHost)
     {
         auto panel = build(swap.make, processor, 1);
         CountingListener announcements;
-        myReCreateLineChangeListener.addChangeListener(&announcements);
+        processor.myReCreateLineChangeListener.addChangeListener(&announcements);
         const auto expectShown = [&](bool on, const char* how)
         {
             for (const auto& get : swap.shownWhenOff)
@@ -250,7 +250,7 @@ TEST_F(EffectPanels, TogglesSwapTheirKnobsFromAClickAndFromTheHost)
         testing_support::pumpMessages();
         expectShown(false, "after the host turned it off");
         EXPECT_EQ(announcements.count >= 2, true) << swap.name << ": each change announces the new line list";
-        myReCreateLineChangeListener.removeChangeListener(&announcements);
+        processor.myReCreateLineChangeListener.removeChangeListener(&announcements);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "EngineRig.h"
 #include "QuietXErrors.h"
 
-#include "AllOtherEffectsPanel.h"
+#include "GlobalPanel.h"
 
 #include <gtest/gtest.h>
 

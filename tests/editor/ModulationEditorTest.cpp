@@ -1,6 +1,7 @@
 // The automation-line screen: its layout, the rows it offers per effect, and how a row edits its line.
 
 #include "EditorFixture.h"
+#include "EngineDisplay.h"
 #include "HostSpy.h"
 
 #include <cmath>
@@ -497,20 +498,21 @@ TEST(ModulationPlayBar, ShowsNothingWhileTheHostIsStopped)
 {
     BramblewayAudioProcessor processor;
     EffectModulationLineTopPanel bar(processor, 2);
-    processor.lineLengthSamples[2] = 1000;
-    processor.lineSampleCounter[2] = 250;
-    processor.wasPlaying = false;
+    auto& engine = engineDisplay(processor);
+    engine.lineLengthSamples[2] = 1000;
+    engine.lineSampleCounter[2] = 250;
+    engine.wasPlaying = false;
     EXPECT_EQ(bar.playPosition(), 0.0f);
-    processor.wasPlaying = true;
+    engine.wasPlaying = true;
     EXPECT_EQ(bar.playPosition(), 0.25f);
-    processor.lineLengthSamples[2] = 0;
+    engine.lineLengthSamples[2] = 0;
     EXPECT_EQ(bar.playPosition(), 0.0f);
 
     bar.setSize(400, 20);
     const auto glowAt = [&](int x)
     { return bar.createComponentSnapshot(bar.getLocalBounds()).getPixelAt(x, 10); };
     EXPECT_EQ(glowAt(0).getAlpha(), 0) << "nothing while the loop length is unknown";
-    processor.lineLengthSamples[2] = 1000;
+    engine.lineLengthSamples[2] = 1000;
     EXPECT_GT(glowAt(50).getAlpha(), 0) << "glow across the first quarter";
     EXPECT_EQ(glowAt(300).getAlpha(), 0);
 }
@@ -541,4 +543,43 @@ TEST_F(EditorTest, RendersTheOpenScreenOfEveryEffectType)
         }
         editor->closeModulationScreen();
     }
+}
+
+//==============================================================================
+// A host holds several instances in one process: the notices of one instance's screen reach none other.
+TEST(ModulationNotices, StayWithinTheirInstance)
+{
+    struct Instance
+    {
+        Instance()
+        {
+            screen.setVisible(true);
+            screen.setSize(1040, 550);
+            screen.setScreen(1, 3);
+        }
+        BramblewayAudioProcessor processor;
+        EffectModulationPanel screen{processor};
+    };
+    Instance sender, bystander;
+    ASSERT_FALSE(bystander.screen.rows.isEmpty());
+    auto* heard = new RepaintSpy();
+    sender.screen.rows[1]->setCachedComponentImage(heard);
+    auto* unheard = new RepaintSpy();
+    bystander.screen.rows[0]->setCachedComponentImage(unheard);
+    testing_support::pumpMessages(100);
+    heard->requests = unheard->requests = 0;
+
+    // A block switched from a row repaints its own instance's rows only.
+    doubleClick(*sender.screen.rows[0], {135, 6});
+    testing_support::pumpMessages(100);
+    EXPECT_GT(heard->requests, 0) << "its own rows hear of the block";
+    EXPECT_EQ(unheard->requests, 0) << "the other instance's rows heard of the block";
+
+    // "Clear Automation" rebuilds its own instance's rows only.
+    juce::Component::SafePointer<juce::Component> senderRow(sender.screen.rows[0]),
+        bystanderRow(bystander.screen.rows[0]);
+    sender.screen.gridPanel->clearAutomation.triggerClick();
+    testing_support::pumpMessages(100);
+    EXPECT_EQ(senderRow, nullptr) << "its own rows are rebuilt";
+    EXPECT_NE(bystanderRow, nullptr) << "the other instance's rows were rebuilt";
 }

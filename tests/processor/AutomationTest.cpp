@@ -29,7 +29,7 @@ TEST(Automation, EvaluatesAtTheLinesPositionInItsCycle)
 
     // 16 steps of 6000 samples: a quarter of the cycle is 24000 samples, reached after 24001.
     rig.run(24001);
-    ASSERT_EQ(rig.processor.lineSampleCounter[1].load(), 24000);
+    ASSERT_EQ(rig.processor.display().lineSampleCounter[1].load(), 24000);
     const auto first = rig.processor.calculateEffectModulation(Stem::REVERBROOMSIZE, 1);
     EXPECT_NEAR(first.first, 0.5f, 1e-6f);
     EXPECT_EQ(first.second, 0.0f);

@@ -48,10 +48,11 @@ TEST(Concurrency, MessageThreadEditsWhileTheAudioThreadProcesses)
         rig.processor.soloGains[(size_t) line].store(1);
 
         // What the editor's timers read.
-        displayed += (float) rig.processor.currentStep[(size_t) line].load(std::memory_order_relaxed) +
-                     (float) rig.processor.blockSampleCounter[(size_t) line].load(std::memory_order_relaxed) +
-                     rig.processor.meterLevels[(size_t) line][0].load(std::memory_order_relaxed) +
-                     (float) rig.processor.barCounter.load(std::memory_order_relaxed);
+        const auto& display = rig.processor.display();
+        displayed += (float) display.currentStep[(size_t) line].load(std::memory_order_relaxed) +
+                     (float) display.blockSampleCounter[(size_t) line].load(std::memory_order_relaxed) +
+                     display.meterLevels[(size_t) line][0].load(std::memory_order_relaxed) +
+                     (float) display.barCounter.load(std::memory_order_relaxed);
         testing_support::pumpMessages(1);
     }
     EXPECT_GE(audio.stop(), 100);

@@ -179,16 +179,16 @@ TEST_F(Mixer, MetersRiseAtOnceAndFallOverHalfASecond)
     rig.run(1000, constant, 500);
     // The second block of 500 sits on the flat top of the gate: RMS 0.5 * 69/70.
     const float level = 20.0f * std::log10(0.5f * 69.0f / 70.0f);
-    EXPECT_NEAR(rig.processor.meterLevels[1][0].load(), level, 0.01f);
-    EXPECT_EQ(rig.processor.meterLevels[0][0].load(), -100.0f) << "a silent line shows the floor";
+    EXPECT_NEAR(rig.processor.display().meterLevels[1][0].load(), level, 0.01f);
+    EXPECT_EQ(rig.processor.display().meterLevels[0][0].load(), -100.0f) << "a silent line shows the floor";
 
     // Silence from a block boundary on: the meter glides linearly to -100 dB over 24000 samples. The
     // first silent block sets the glide going; each later one moves it 500 steps on.
     const auto silence = [](int, juce::int64) { return 0.0f; };
     rig.run(500 + 12000, silence, 500);
-    EXPECT_NEAR(rig.processor.meterLevels[1][0].load(), level + (-100.0f - level) * 0.5f, 0.01f);
+    EXPECT_NEAR(rig.processor.display().meterLevels[1][0].load(), level + (-100.0f - level) * 0.5f, 0.01f);
     rig.run(11500, silence, 500);
-    EXPECT_GT(rig.processor.meterLevels[1][0].load(), -100.0f);
+    EXPECT_GT(rig.processor.display().meterLevels[1][0].load(), -100.0f);
     rig.run(500, silence, 500);
-    EXPECT_EQ(rig.processor.meterLevels[1][0].load(), -100.0f);
+    EXPECT_EQ(rig.processor.display().meterLevels[1][0].load(), -100.0f);
 }

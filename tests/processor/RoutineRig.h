@@ -4,6 +4,7 @@
 // sequencer: what goes in is exactly what the routine sees, and what comes out is the line buffer as
 // the routine left it, before any later stage could mend it.
 
+#include "EngineDisplay.h"
 #include "EngineRig.h"
 
 #include <functional>
@@ -62,8 +63,8 @@ public:
             processor.numSamples = length;
             processor.numChannels = channels;
             // Automation lines are read in the middle of the line's cycle.
-            processor.lineLengthSamples[(size_t) line].store(1000);
-            processor.lineSampleCounter[(size_t) line].store(500);
+            engineDisplay(processor).lineLengthSamples[(size_t) line].store(1000);
+            engineDisplay(processor).lineSampleCounter[(size_t) line].store(500);
             (processor.*routine)(host, midi, line);
             for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
             {

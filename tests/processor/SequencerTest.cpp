@@ -55,9 +55,9 @@ TEST_F(Sequencer, SixteenthNotesGateEverySixThousandSamples)
     const auto recording = rig.run(3 * sixteenth + 100);
     const auto& gate = recording.lines[0][0];
 
-    EXPECT_EQ(rig.processor.stepLengthSamples[0].load(), sixteenth);
-    EXPECT_EQ(rig.processor.lineLengthSamples[0].load(), 16 * sixteenth);
-    EXPECT_EQ(rig.processor.blockLengthSamples[0].load(), sixteenth);
+    EXPECT_EQ(rig.processor.display().stepLengthSamples[0].load(), sixteenth);
+    EXPECT_EQ(rig.processor.display().lineLengthSamples[0].load(), 16 * sixteenth);
+    EXPECT_EQ(rig.processor.display().blockLengthSamples[0].load(), sixteenth);
     EXPECT_EQ(rig.processor.attackSamples[0], 70);
     EXPECT_EQ(rig.processor.decayStartSample[0], 5930);
 
@@ -73,7 +73,7 @@ TEST_F(Sequencer, SixteenthNotesGateEverySixThousandSamples)
     EXPECT_EQ(gate[69], gate[5929]) << "flat between rise and fall";
     EXPECT_NEAR(gate[5998], 0.0f, 1e-5f);
     EXPECT_EQ(gateOpenings(gate), (std::vector<juce::int64>{0, sixteenth, 2 * sixteenth, 3 * sixteenth}));
-    EXPECT_EQ(rig.processor.currentStep[0].load(), 3);
+    EXPECT_EQ(rig.processor.display().currentStep[0].load(), 3);
 }
 
 TEST_F(Sequencer, FreeRunsFromInstantiationUntilPlayStartRestartsEveryLineAtOnce)
@@ -86,22 +86,22 @@ TEST_F(Sequencer, FreeRunsFromInstantiationUntilPlayStartRestartsEveryLineAtOnce
     // Before the host ever plays, the first boundary comes after one step less one sample.
     auto recording = rig.run(sixteenth + 700);
     EXPECT_EQ(gateOpenings(recording.lines[0][0]), (std::vector<juce::int64>{sixteenth - 1}));
-    EXPECT_EQ(rig.processor.currentStep[0].load(), 1);
+    EXPECT_EQ(rig.processor.display().currentStep[0].load(), 1);
 
     // Play starts mid-stream, at the first sample of this block.
     rig.playHead.playing = true;
     recording = rig.run(100);
     for (int line = 0; line < numLines; ++line)
     {
-        EXPECT_EQ(rig.processor.currentStep[(size_t) line].load(), 0) << "line " << line;
-        EXPECT_EQ(rig.processor.lineSampleCounter[(size_t) line].load(), 99) << "line " << line;
-        EXPECT_EQ(rig.processor.stepSampleCounter[(size_t) line].load(), 99) << "line " << line;
+        EXPECT_EQ(rig.processor.display().currentStep[(size_t) line].load(), 0) << "line " << line;
+        EXPECT_EQ(rig.processor.display().lineSampleCounter[(size_t) line].load(), 99) << "line " << line;
+        EXPECT_EQ(rig.processor.display().stepSampleCounter[(size_t) line].load(), 99) << "line " << line;
     }
     EXPECT_NEAR(recording.lines[3][0][0], 1.0f / 70.0f, 1e-6f)
         << "step 0 of line 3 starts on the first sample";
     // A block still sounding goes on: the restart moves the step counters, not the block.
     EXPECT_NEAR(recording.lines[0][0][0], 69.0f / 70.0f, 1e-5f);
-    EXPECT_TRUE(rig.processor.wasPlaying.load());
+    EXPECT_TRUE(rig.processor.display().wasPlaying.load());
 }
 
 TEST_F(Sequencer, GlobalRestartPullsEveryLineBackToStepZero)
@@ -149,7 +149,7 @@ TEST_F(Sequencer, DurationLongerThanSpeedSoundsOnAndRestartsOnTheNextSwitchedSte
         ASSERT_GT(gate[(size_t) i], 0.0f) << i;
     EXPECT_GE(gate[3 * sixteenth], gate[3 * sixteenth - 1]);
     EXPECT_EQ(gate[3 * sixteenth + 11999], 0.0f);
-    EXPECT_EQ(rig.processor.blockStartStep[0].load(), 3);
+    EXPECT_EQ(rig.processor.display().blockStartStep[0].load(), 3);
 }
 
 TEST_F(Sequencer, TransportThatGivesNoTempoToWorkWithPassesTheAudioThrough)
@@ -195,8 +195,8 @@ TEST_F(Sequencer, PositionWithoutTempoRunsAtOneHundredAndTwenty)
         engine.playHead.hasPosition = c.hasPosition;
         engine.run(512);
         EXPECT_EQ(engine.processor.currentBpm, 120.0f) << c.name;
-        EXPECT_EQ(engine.processor.stepLengthSamples[0].load(), sixteenth) << c.name;
-        EXPECT_EQ(engine.processor.wasPlaying.load(), c.playing) << c.name;
+        EXPECT_EQ(engine.processor.display().stepLengthSamples[0].load(), sixteenth) << c.name;
+        EXPECT_EQ(engine.processor.display().wasPlaying.load(), c.playing) << c.name;
     }
 }
 
@@ -220,7 +220,8 @@ TEST_F(Sequencer, NoteValuesFollowTheTempoInDottedPlainAndTripletLengths)
         engine.playHead.bpm = c.bpm;
         engine.set("Speed2", noteUnit(c.unit));
         engine.run(64);
-        EXPECT_EQ(engine.processor.stepLengthSamples[2].load(), c.samples) << c.unit << " at " << c.bpm;
+        EXPECT_EQ(engine.processor.display().stepLengthSamples[2].load(), c.samples)
+            << c.unit << " at " << c.bpm;
     }
 }
 
@@ -255,22 +256,22 @@ TEST_F(Sequencer, TinyLengthsCountAsOneSampleAndOddBlocksStayInBounds)
         for (float sample : recording.output[0])
             ASSERT_TRUE(std::isfinite(sample)) << "block size " << blockSize;
     }
-    EXPECT_EQ(engine.processor.stepLengthSamples[0].load(), 1);
-    EXPECT_EQ(engine.processor.blockLengthSamples[0].load(), 1);
+    EXPECT_EQ(engine.processor.display().stepLengthSamples[0].load(), 1);
+    EXPECT_EQ(engine.processor.display().blockLengthSamples[0].load(), 1);
 }
 
 TEST_F(Sequencer, ABlockOfZeroSamplesChangesNothing)
 {
     switchBlocks(0, {0, 1});
     rig.run(1000);
-    const int step = rig.processor.stepSampleCounter[0].load();
-    const float level = rig.processor.meterLevels[0][0].load();
+    const int step = rig.processor.display().stepSampleCounter[0].load();
+    const float level = rig.processor.display().meterLevels[0][0].load();
 
     juce::AudioBuffer<float> empty(2, 0);
     juce::MidiBuffer midi;
     rig.processor.processBlock(empty, midi);
-    EXPECT_EQ(rig.processor.stepSampleCounter[0].load(), step);
-    EXPECT_EQ(rig.processor.meterLevels[0][0].load(), level);
+    EXPECT_EQ(rig.processor.display().stepSampleCounter[0].load(), step);
+    EXPECT_EQ(rig.processor.display().meterLevels[0][0].load(), level);
 }
 
 TEST_F(Sequencer, BlocksLongerThanPreparedRunInSlicesAsIfTheHostHadSentThemSo)

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the engine publishes for the editor to draw: the audio thread stores these once per audio block
+// (relaxed is enough for display) and the editor reads them on its timers. Nothing else of the engine is
+// visible to the editor.
+
+#include "SharedTables.h"
+
+#include <array>
+#include <atomic>
+
+struct DisplayState
+{
+    // Per line: the step playing, the sample within it and the step's length.
+    std::array<std::atomic<int>, numLines> currentStep{};
+    std::array<std::atomic<int>, numLines> stepSampleCounter{};
+    std::array<std::atomic<int>, numLines> stepLengthSamples{};
+    // Per line: the sample within one cycle of GridNum steps and the cycle's length.
+    std::array<std::atomic<juce::int64>, numLines> lineSampleCounter{};
+    std::array<std::atomic<int>, numLines> lineLengthSamples{};
+    // Per line: the sounding block's progress and length (-1: none sounding), and the step it began on.
+    std::array<std::atomic<int>, numLines> blockSampleCounter{};
+    std::array<std::atomic<int>, numLines> blockLengthSamples{};
+    std::array<std::atomic<int>, numLines> blockStartStep{};
+    std::atomic<int> barCounter{0};
+    std::atomic<bool> wasPlaying{false};
+    // Meter levels in dB, per line and channel.
+    std::array<std::array<std::atomic<float>, maxChannels>, numLines> meterLevels{};
+};

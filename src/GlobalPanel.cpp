@@ -1,0 +1,261 @@
+#include "GlobalPanel.h"
+#include "PanelGrid.h"
+#include "ParameterLayout.h"
+
+namespace
+{
+const juce::Colour barColour{0xFF00FFFF};
+const juce::Colour buttonOutline{0x4CFFA500};
+
+void styleGlobalButton(juce::TextButton& button, const juce::String& text)
+{
+    button.setColour(juce::TextButton::textColourOnId, juce::Colours::orange);
+    button.setColour(juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    button.setColour(juce::TextButton::buttonOnColourId, juce::Colours::orange);
+    button.setColour(juce::ComboBox::outlineColourId, buttonOutline);
+    button.setButtonText(text);
+}
+} // namespace
+
+GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(processorToUse)
+{
+    addAndMakeVisible(titleLabel);
+    titleLabel.setText("GLOBAL ", juce::dontSendNotification);
+    titleLabel.setJustificationType(juce::Justification::centred);
+    startTimer(100);
+
+    presetsLabel.setText("Presets", juce::dontSendNotification);
+    presetsLabel.setJustificationType(juce::Justification::centred);
+    presetsLabel.setColour(juce::Label::textColourId, juce::Colours::orange);
+
+    for (auto* child : std::initializer_list<juce::Component*>{&volumeKnob, &resyncKnob, &resetButton,
+                                                               &saveButton, &deleteButton, &presetBox,
+                                                               &dryWetKnob, &barLabel, &presetsLabel})
+        addAndMakeVisible(child);
+
+    auto& tree = processor.getParameterTree();
+    volumeKnob.attach(tree, valueTreeNames[Stem::GLOBALMIXVOLUME]);
+    resyncKnob.attach(tree, valueTreeNames[Stem::GlobalRestncBar]);
+    dryWetKnob.attach(tree, valueTreeNames[Stem::GLOBALDRYWET]);
+    volumeKnob.caption = "Volume";
+    resyncKnob.caption = "ReSyBar";
+    dryWetKnob.caption = "Dry/Wet";
+
+    barLabel.setText("1", juce::dontSendNotification);
+    styleGlobalButton(resetButton, "Reset All");
+    styleGlobalButton(saveButton, "Save");
+    styleGlobalButton(deleteButton, "Del.");
+
+    barLabel.setColour(juce::Label::textColourId, barColour);
+    barLabel.toBack();
+    barLabel.setFont(11.0f);
+    barLabel.setJustificationType(juce::Justification::centred);
+
+    resetButton.onClick = [this] { resetAll(); };
+    saveButton.onClick = [this] { openNameDialog(); };
+
+    refillPresetBox();
+    presetBox.onOpening = [this] { refillPresetBox(); };
+    if (juce::isPositiveAndNotGreaterThan((int) processor.savedPresetNo, storedPresets()))
+        presetBox.setSelectedId(processor.savedPresetNo, juce::dontSendNotification);
+    presetBox.onChange = [this] { loadSelectedPreset(); };
+    deleteButton.onClick = [this] { deletePresetMenu(); };
+
+    dialogAnchor.getLookAndFeel().setColour(juce::AlertWindow::backgroundColourId, juce::Colours::black);
+    dialogAnchor.getLookAndFeel().setColour(juce::AlertWindow::textColourId, juce::Colours::orange);
+}
+
+int GlobalPanel::storedPresets()
+{
+    return (int) listed.size();
+}
+
+void GlobalPanel::refillPresetBox()
+{
+    showPresets(processor.readPresets());
+}
+
+void GlobalPanel::showPresets(const std::vector<presets::Listed>& now)
+{
+    const auto* shown = selectedPreset();
+    const int keep = shown != nullptr ? presets::locate(now, *shown) : -1;
+    listed = now;
+    presetBox.clear(juce::dontSendNotification);
+    for (const auto& preset : listed)
+        // A combo box drops items with empty text, which would shift the selection off the preset.
+        presetBox.addItem(preset.name.isEmpty() ? "(no name)" : preset.name, preset.position + 1);
+    presetBox.setSelectedId(keep + 1, juce::dontSendNotification);
+}
+
+const presets::Listed* GlobalPanel::selectedPreset() const
+{
+    const int index = presetBox.getSelectedId() - 1;
+    return juce::isPositiveAndBelow(index, (int) listed.size()) ? &listed[(size_t) index] : nullptr;
+}
+
+void GlobalPanel::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int t = juce::jmin(h, 30);
+    titleLabel.setBounds(clampedRect(0, 0, w, t));
+
+    const int wi = juce::jmax(w - 20, 0);
+    const int h1 = h - t;
+    const int q = h1 / 4;
+    const int left = wi / 2;
+    const int right = wi - left;
+
+    const int y1 = t;
+    const int r1 = juce::jmin(q, h1);
+    dryWetKnob.setBounds(clampedRect(13, y1 + 3, left - 6, r1 - 6));
+    volumeKnob.setBounds(clampedRect(left + 13, y1 + 3, right - 6, r1 - 6));
+
+    const int y2 = y1 + r1;
+    const int r2 = juce::jmin(q, h1 - r1);
+    resyncKnob.setBounds(clampedRect(13, y2 + 3, left - 6, r2 - 6));
+    const auto knob = resyncKnob.getBounds();
+    barLabel.setBounds(clampedRect(knob.getX() + knob.getWidth() / 4, knob.getY(),
+                                   knob.getWidth() - 2 * (knob.getWidth() / 4), knob.getHeight() / 2));
+    resetButton.setBounds(clampedRect(left + 15, y2 + h1 / 20, right - 10, r2 - 2 * (h1 / 20)));
+
+    const int y3 = y2 + r2;
+    const int r3 = juce::jmin(h1 - r1 - r2, (int) (0.9 * q));
+    const int v = (2 * q) / 9;
+    saveButton.setBounds(clampedRect(13, y3 + v, left - 6, r3 - 2 * v));
+    deleteButton.setBounds(clampedRect(left + 13, y3 + v, right - 6, r3 - 2 * v));
+
+    const int y4 = y3 + r3;
+    presetsLabel.setBounds(clampedRect(13, y4, wi - 6, 20));
+    presetBox.setBounds(clampedRect(13, y4 + 25, wi - 6, 24));
+}
+
+void GlobalPanel::paint(juce::Graphics& g)
+{
+    g.fillAll(backgroundColor);
+    g.setColour(myBorderColour);
+    g.drawRoundedRectangle(clampedRect(2, 2, getWidth() - 4, getHeight() - 4).toFloat(), 3.0f, 1.0f);
+
+    const auto knob = resyncKnob.getBounds();
+    const int glowHeight = juce::jmax(knob.getHeight() - 10, 0);
+    const juce::Rectangle<int> glow(knob.getX(), knob.getY() + 5, knob.getWidth(), glowHeight);
+    const auto edge = dryWetKnob.findColour(juce::Label::backgroundColourId);
+    if (barLabel.findColour(juce::Label::textColourId) == juce::Colours::white)
+    {
+        const juce::Point<float> centre((float) (knob.getX() + knob.getWidth() / 2),
+                                        (float) (knob.getY() + 5 + glowHeight / 2));
+        g.setGradientFill(
+            juce::ColourGradient(juce::Colours::yellow, centre, edge, glow.getTopLeft().toFloat(), true));
+    }
+    else
+    {
+        g.setColour(edge);
+    }
+    g.fillRect(glow);
+}
+
+void GlobalPanel::timerCallback()
+{
+    const auto& display = processor.display();
+    const int n = display.wasPlaying.load(std::memory_order_relaxed)
+                      ? display.barCounter.load(std::memory_order_relaxed) + 1
+                      : 1;
+    barLabel.setText(juce::String(n), juce::dontSendNotification);
+    // The counter flashes for one tick whenever it falls back to the first bar.
+    const bool flash = lastBar != 1 && n == 1;
+    barLabel.setColour(juce::Label::textColourId, flash ? juce::Colours::white : barColour);
+    barLabel.setFont(flash ? 13.0f : 11.0f);
+    repaint(resyncKnob.getBounds());
+    lastBar = n;
+}
+
+void GlobalPanel::resetAll()
+{
+    auto& tree = processor.getParameterTree();
+    const auto toDefault = [](juce::RangedAudioParameter& parameter)
+    { writeParameter(parameter, parameter.getDefaultValue(), Gesture::none); };
+
+    for (int k = 0; k < numStems; ++k)
+    {
+        if (presets::isGlobalStem(k))
+            toDefault(*tree.getParameter(valueTreeNames[k]));
+        else if (k == Stem::block)
+            // Through the parameter, not the tree's value: the tree catches up with a host's change only
+            // on its timer, and a value already equal to the default there would never reach the block.
+            for (int line = 0; line < numLines; ++line)
+                for (int block = 0; block < numBlocks; ++block)
+                    toDefault(*tree.getParameter(blockParameterID(line, block)));
+        else
+            for (int line = 0; line < numLines; ++line)
+                toDefault(*tree.getParameter(lineParameterID(k, line)));
+    }
+    for (int line = 0; line < numLines; ++line)
+        processor.initLineAutomationAndTellHost(line);
+}
+
+void GlobalPanel::openNameDialog()
+{
+    auto* dialog = new juce::AlertWindow("Add Preset", "Please enter your preset name",
+                                         juce::MessageBoxIconType::NoIcon);
+    nameDialog = dialog;
+    dialog->addTextEditor("Preset", "Preset ?", {}, false);
+    dialog->setColour(juce::AlertWindow::textColourId, juce::Colours::orange);
+    dialog->setColour(juce::AlertWindow::backgroundColourId, myBorderColour);
+    dialog->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    dialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+
+    // The editor may close before the user answers: the dialog then stores nothing.
+    dialog->enterModalState(true,
+                            juce::ModalCallbackFunction::create(
+                                [panel = SafePointer<GlobalPanel>(this), dialog](int result)
+                                {
+                                    if (result == 0 || panel == nullptr)
+                                        return;
+                                    auto* editor = dialog->getTextEditor("Preset");
+                                    panel->saveAs(editor != nullptr ? editor->getText() : juce::String());
+                                }),
+                            true);
+}
+
+void GlobalPanel::saveAs(const juce::String& name)
+{
+    const auto saved = processor.saveProgram(name);
+    showPresets(processor.listedPresets());
+    if (saved.position < 0)
+        return;
+    processor.choosePreset(saved);
+    presetBox.setSelectedId(saved.position + 1, juce::sendNotificationAsync);
+}
+
+void GlobalPanel::loadSelectedPreset()
+{
+    // A preset gone from the file since the box listed it is dropped from the box.
+    if (const auto* preset = selectedPreset(); preset != nullptr && !processor.choosePreset(*preset))
+        showPresets(processor.listedPresets());
+}
+
+void GlobalPanel::deletePresetMenu()
+{
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "The preset will be deleted.",
+                                       "Are you sure to delete it?", "Yes", "Cancel", &dialogAnchor,
+                                       juce::ModalCallbackFunction::create(
+                                           [panel = SafePointer<GlobalPanel>(this)](int result)
+                                           {
+                                               if (result == 1 && panel != nullptr)
+                                                   panel->deleteCurrentPreset();
+                                           }));
+}
+
+void GlobalPanel::deleteCurrentPreset()
+{
+    // Without a current preset, or with only one left in the file, nothing is erased.
+    const int position = processor.deleteProgram(processor.currentPreset());
+    showPresets(processor.listedPresets());
+    if (position < 0 || listed.empty())
+        return;
+
+    // Its successor, or the one before when it was the last.
+    const auto& next = listed[(size_t) juce::jmin(position, (int) listed.size() - 1)];
+    presetBox.setSelectedId(next.position + 1, juce::sendNotificationAsync);
+    processor.choosePreset(next);
+}

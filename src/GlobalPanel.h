@@ -1,0 +1,71 @@
+#pragma once
+
+// The effect panel host's right-hand column with the preset controls.
+
+#include "BoundControls.h"
+#include "PluginProcessor.h"
+
+#include <functional>
+#include <vector>
+
+// Lists the presets file again whenever it opens: other instances change it at any time.
+class PresetBox : public EditorComboBox
+{
+public:
+    std::function<void()> onOpening;
+
+    void showPopup() override
+    {
+        if (onOpening != nullptr)
+            onOpening();
+        EditorComboBox::showPopup();
+    }
+};
+
+// The right-hand column: the three global knobs, the bar counter, "Reset All" and the preset controls.
+class GlobalPanel : public juce::Component, public juce::Timer
+{
+public:
+    explicit GlobalPanel(BramblewayAudioProcessor& processor);
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Asks before deleting the current preset.
+    void deletePresetMenu();
+
+private:
+    int lastBar = 1;
+    BramblewayAudioProcessor& processor;
+
+public:
+    juce::Label titleLabel;
+    BoundKnob volumeKnob, resyncKnob;
+    juce::TextButton resetButton, saveButton, deleteButton;
+    PresetBox presetBox;
+    BoundKnob dryWetKnob;
+    juce::Label barLabel, presetsLabel;
+    // The "Add Preset" dialog while it is open; the dialog deletes itself when dismissed.
+    juce::Component::SafePointer<juce::AlertWindow> nameDialog;
+
+private:
+    void resetAll();
+    void openNameDialog();
+    void saveAs(const juce::String& name);
+    void deleteCurrentPreset();
+    void loadSelectedPreset();
+    // Lists the presets as the file holds them now; item i is listed[i - 1]. The selected preset stays
+    // selected wherever it has moved.
+    void refillPresetBox();
+    void showPresets(const std::vector<presets::Listed>& now);
+    const presets::Listed* selectedPreset() const;
+    int storedPresets();
+
+    std::vector<presets::Listed> listed;
+
+    // Never shown: the delete confirmation takes the default look-and-feel through it.
+    juce::Component dialogAnchor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GlobalPanel)
+};
