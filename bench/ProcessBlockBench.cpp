@@ -3,6 +3,7 @@
 // mix of effects. Counters: real_time_factor is seconds of audio per second of CPU; line_sample_cost is
 // the CPU time per sample and line.
 
+#include "FakeHost.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -14,23 +15,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-class PlayingAt120 : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm(120.0);
-        info.setIsPlaying(true);
-        return info;
-    }
-};
-
-void setPlain(BramblewayAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
+using testing_support::setPlain;
 
 using EffectNames = std::array<const char*, numLines>;
 
@@ -63,7 +48,7 @@ void processBlocks(benchmark::State& state, const EffectNames& effects)
 {
     const int blockSize = (int) state.range(0);
     BramblewayAudioProcessor processor;
-    PlayingAt120 playHead;
+    testing_support::FakePlayHead playHead;
     processor.setPlayHead(&playHead);
     gatingAndFiltering(processor, effects);
     processor.prepareToPlay(sampleRate, blockSize);

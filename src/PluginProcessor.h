@@ -134,13 +134,26 @@ public:
     void tellHostStateChanged();
 
     std::array<std::vector<AutomationLine>, numLines> lineAutomation;
-    std::array<std::array<float, numStems>, numLines> lastModulationValues{};
 
     //==================================================================================================
     // The line filter. Asks the audio thread to hand the line's four envelope times to its envelope at
     // the next block; it also does so by itself whenever they change.
     void setAdsrUpdate(int line);
 
+    // The editor's solo buttons: the lines flagged are heard, or all of them when none is.
+    void setSoloGains(const std::array<bool, numLines>& soloed);
+
+    //==================================================================================================
+    // Sequencer state. The audio thread publishes it once per audio block; the editor reads only this.
+    const DisplayState& display() const noexcept { return *this; }
+
+protected:
+    // The engine's own state, the audio thread's once prepared: nothing in the editor can name it.
+
+    // What calculateEffectModulation answered last, per line and stem.
+    std::array<std::array<float, numStems>, numLines> lastModulationValues{};
+
+    // The line filter.
     void processBlockFilter(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
 
     std::array<std::vector<Filter>, numLines> lineFilters;
@@ -175,10 +188,6 @@ public:
     std::array<LineRingBuffer, numLines> lineRingBuffers;
     std::array<LineLfos, numLines> lfos;
 
-    //==================================================================================================
-    // Sequencer state. The audio thread publishes it once per audio block; the editor reads only this.
-    const DisplayState& display() const noexcept { return *this; }
-
     // Audio-thread values the effects read.
     double currentSampleRate = 0.0;
     float currentBpm = 0.0f;
@@ -200,8 +209,6 @@ public:
     // 1: heard, 0: muted by solo. The editor's solo buttons write it through setSoloGains; every block
     // overwrites it.
     std::array<std::atomic<int>, numLines> soloGains{};
-    // The editor's solo buttons: the lines flagged are heard, or all of them when none is.
-    void setSoloGains(const std::array<bool, numLines>& soloed);
 
     // Meter levels in dB, per line and channel; the editor sees them as the display's meterLevels.
     std::array<std::array<juce::LinearSmoothedValue<float>, maxChannels>, numLines> lineLevels;

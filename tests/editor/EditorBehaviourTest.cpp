@@ -15,7 +15,7 @@ std::vector<float> allParameterValues(BramblewayAudioProcessor& processor)
     return values;
 }
 
-std::array<int, numLines> soloGains(BramblewayAudioProcessor& processor)
+std::array<int, numLines> soloGains(testing_support::OpenProcessor& processor)
 {
     std::array<int, numLines> gains{};
     for (size_t i = 0; i < gains.size(); ++i)

@@ -3,6 +3,7 @@
 // An editor on its processor, as the host opens it. Tests that click put it on the desktop (a virtual
 // display under xvfb-run) and press through its window, so a press travels the same path as a user's.
 
+#include "OpenProcessor.h"
 #include "PluginEditor.h"
 #include "ProcessorHarness.h"
 #include "QuietXErrors.h"
@@ -70,7 +71,7 @@ protected:
         testing_support::setPlain(processor, blockParameterID(line, step), on ? 1.0f : 0.0f);
     }
 
-    BramblewayAudioProcessor processor;
+    testing_support::OpenProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editorOwner;
     BramblewayAudioProcessorEditor* editor = nullptr;
     juce::int64 clock = juce::Time::currentTimeMillis();

@@ -51,7 +51,7 @@ protected:
     }
 
     const int line = 2;
-    BramblewayAudioProcessor processor;
+    testing_support::OpenProcessor processor;
     FilterPanel panel{processor, line};
 };
 } // namespace

@@ -2,7 +2,7 @@
 // in blocks of every awkward size.
 
 #include "AllocationCounter.h"
-#include "EffectsOneRig.h"
+#include "HeldLineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ TEST(Allocation, ProcessingSeveralSecondsAllocatesNothing)
 
 TEST(Allocation, DelayRepeaterChorusPhaserVibratoTremoloAndRingModulatorAllocateNothing)
 {
-    using namespace effects_one;
+    using namespace held_line;
     EngineRig rig(48000.0, 512);
     rig.setForLines(Stem::Dur, 10.0f);
     for (int line = 0; line < numLines; ++line)
@@ -107,7 +107,7 @@ TEST(Allocation, DelayRepeaterChorusPhaserVibratoTremoloAndRingModulatorAllocate
         rig.playHead.bpm = 40.0 + round % 4 * 60.0;
         for (int line = 0; line < numLines; ++line)
             rig.set(lineParameterID(Stem::EFFECT, line),
-                    effectIndex(effectsOne[(round / 3 + line) % numEffectsOne]));
+                    effectIndex(heldLineEffects[(round / 3 + line) % numHeldLineEffects]));
         const auto option = [&](int stem, int period)
         { rig.setForLines(stem, (float) (round / period % 2)); };
         option(Stem::DELAYSYNC, 2);

@@ -1,12 +1,12 @@
 // The chorus-flanger, phaser and vibrato inside the processor at 48 kHz.
 
-#include "EffectsOneRig.h"
+#include "HeldLineRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace effects_one;
+using namespace held_line;
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "AudioThread.h"
 #include "EffectModulationPanel.h"
-#include "EffectsOneRig.h"
+#include "HeldLineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -61,11 +61,11 @@ TEST(Concurrency, MessageThreadEditsWhileTheAudioThreadProcesses)
 
 TEST(Concurrency, MessageThreadTurnsTheEffectsOfOneWhileTheAudioThreadRunsThem)
 {
-    using namespace effects_one;
+    using namespace held_line;
     EngineRig rig(48000.0, 256);
     for (int line = 0; line < numLines; ++line)
     {
-        rig.set(lineParameterID(Stem::EFFECT, line), effectIndex(effectsOne[line]));
+        rig.set(lineParameterID(Stem::EFFECT, line), effectIndex(heldLineEffects[line]));
         for (int block = 0; block < 16; block += 2)
             rig.set(blockParameterID(line, block), 1.0f);
     }
@@ -84,7 +84,8 @@ TEST(Concurrency, MessageThreadTurnsTheEffectsOfOneWhileTheAudioThreadRunsThem)
                 automation[(size_t) line][(size_t) stem] = {{0.0f, random.nextFloat()},
                                                             {1.0f, random.nextFloat()}};
             });
-        rig.set(lineParameterID(Stem::EFFECT, line), effectIndex(effectsOne[random.nextInt(numEffectsOne)]));
+        rig.set(lineParameterID(Stem::EFFECT, line),
+                effectIndex(heldLineEffects[random.nextInt(numHeldLineEffects)]));
         rig.set(lineParameterID(Stem::CHORUSDELAY, line), random.nextFloat() * 50.0f);
         rig.set(lineParameterID(Stem::REPEATERWINDOW, line), random.nextFloat() * 0.5f);
         rig.set(lineParameterID(Stem::REPEATEFADOUT, line), random.nextFloat() * 10.0f);

@@ -1,6 +1,6 @@
 // The delay and both repeater algorithms inside the processor at 120 bpm and 48 kHz.
 
-#include "EffectsOneRig.h"
+#include "HeldLineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-using namespace effects_one;
+using namespace held_line;
 using testing_support::Recording;
 
 namespace

@@ -7,15 +7,16 @@
 
 #include <cmath>
 
+using testing_support::rms;
 using testing_support::RoutineRig;
 using testing_support::samplesOf;
 using testing_support::silence;
 
 namespace
 {
-constexpr auto obsDist = &BramblewayAudioProcessor::processBlockDistortion;
-constexpr auto distortion = &BramblewayAudioProcessor::processBlockDistortion2;
-constexpr auto decimator = &BramblewayAudioProcessor::processBlockDecimator;
+constexpr auto obsDist = &testing_support::OpenProcessor::processBlockDistortion;
+constexpr auto distortion = &testing_support::OpenProcessor::processBlockDistortion2;
+constexpr auto decimator = &testing_support::OpenProcessor::processBlockDecimator;
 constexpr int noAutomation = -1;
 
 // The effects' filter as a fresh one would run it: low-pass, resonance 0.3, a fixed cutoff.
@@ -197,21 +198,13 @@ std::vector<float> extremeInputs()
     }
     return inputs;
 }
-
-double rms(const std::vector<float>& samples)
-{
-    double sum = 0.0;
-    for (float x : samples)
-        sum += (double) x * x;
-    return std::sqrt(sum / (double) samples.size());
-}
 } // namespace
 
 TEST(Distortions, NoShaperLetsANonFiniteValueOutOfTheLineAndTheFilterCarriesOn)
 {
     struct Case
     {
-        BramblewayAudioProcessor::EffectRoutine routine;
+        testing_support::OpenProcessor::EffectRoutine routine;
         int modeStem, driveStem, thresholdStem, mixStem;
         int modes;
     };

@@ -4,7 +4,7 @@
 // finite numbers, and nothing allocates.
 
 #include "AllocationCounter.h"
-#include "EffectsOneRig.h"
+#include "HeldLineRig.h"
 #include "RoutineRig.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 
 namespace
 {
-using effects_one::busy;
-using effects_one::noteUnit;
+using held_line::busy;
+using held_line::noteUnit;
 using testing_support::EngineRig;
 using testing_support::Recording;
 
@@ -111,7 +111,7 @@ TEST_P(EveryEffect, SilenceInGivesSilenceOutFromAFreshStart)
 {
     EngineRig rig;
     playOnEveryLine(rig, type());
-    EXPECT_FALSE(sounds(rig.run(oneSecond, effects_one::silence)));
+    EXPECT_FALSE(sounds(rig.run(oneSecond, held_line::silence)));
 }
 
 // The catalogue's word on tails holds both ways: without one, the first silent block after sound is
@@ -121,7 +121,7 @@ TEST_P(EveryEffect, SoundOutlastsItsInputExactlyWhenTheEffectHasATail)
     EngineRig rig;
     playOnEveryLine(rig, type());
     ASSERT_TRUE(sounds(rig.run(oneSecond, busy)));
-    EXPECT_EQ(sounds(rig.run(rig.preparedBlockSize, effects_one::silence)), entry().hasTail);
+    EXPECT_EQ(sounds(rig.run(rig.preparedBlockSize, held_line::silence)), entry().hasTail);
 }
 
 // The line filters run too, so their states must empty as well.
@@ -132,7 +132,7 @@ TEST_P(EveryEffect, AResetEmptiesEveryTail)
     rig.setForLines(Stem::FILTERTYPE, (float) filterChoicesStr.indexOf("LowPass"));
     rig.run(oneSecond, busy);
     rig.processor.reset();
-    EXPECT_FALSE(sounds(rig.run(oneSecond, effects_one::silence)));
+    EXPECT_FALSE(sounds(rig.run(oneSecond, held_line::silence)));
     // And the effect still works afterwards.
     EXPECT_TRUE(sounds(rig.run(oneSecond / 4, busy)));
 }
@@ -156,7 +156,7 @@ TEST_P(EveryEffect, AResetRightAfterPreparingChangesNothing)
 
 TEST_P(EveryEffect, AMonoBlockLeavesTheSecondChannelAloneWhereTheEffectFollowsTheChannelCount)
 {
-    testing_support::RoutineRig rig(&BramblewayAudioProcessor::processBlockEmpty);
+    testing_support::RoutineRig rig(&testing_support::OpenProcessor::processBlockEmpty);
     rig.routine = rig.processor.effectRoutines[(size_t) type()];
     setAudible(type(), [&rig](int stem, float value) { rig.set(stem, value); });
     rig.engine.run(512); // the transport plays, as the repeater needs

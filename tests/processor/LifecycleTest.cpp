@@ -1,3 +1,4 @@
+#include "OpenProcessor.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "ProcessorHarness.h"
@@ -149,7 +150,7 @@ TEST(Processor, SetGalobalValueSetsAllFiveLines)
 
 TEST(Processor, PrepareToPlaySizesTheRamps)
 {
-    BramblewayAudioProcessor processor;
+    testing_support::OpenProcessor processor;
     processor.prepareToPlay(44100.0, 512);
     for (int line = 0; line < numLines; ++line)
     {

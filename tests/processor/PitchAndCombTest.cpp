@@ -13,8 +13,8 @@ using testing_support::silence;
 
 namespace
 {
-constexpr auto pitchShifter = &BramblewayAudioProcessor::processBlockPitchShifter;
-constexpr auto combFilter = &BramblewayAudioProcessor::processBlockCombFilter;
+constexpr auto pitchShifter = &testing_support::OpenProcessor::processBlockPitchShifter;
+constexpr auto combFilter = &testing_support::OpenProcessor::processBlockCombFilter;
 constexpr double sampleRate = 48000.0;
 constexpr int noAutomation = -1;
 

@@ -9,16 +9,13 @@
 #include <limits>
 
 using testing_support::EngineRig;
+using testing_support::music;
 using testing_support::Recording;
+using testing_support::rms;
 
 namespace
 {
 constexpr int blockSize = 512;
-
-float music(int channel, juce::int64 i)
-{
-    return 0.5f * std::sin(0.031f * (float) i + (float) channel) + 0.2f * std::sin(0.0071f * (float) i);
-}
 
 void gateAndFilterEveryLine(EngineRig& rig)
 {
@@ -29,14 +26,6 @@ void gateAndFilterEveryLine(EngineRig& rig)
     for (int line = 0; line < numLines; ++line)
         for (int block = 0; block < 16; ++block)
             rig.set(blockParameterID(line, block), 1.0f);
-}
-
-double rms(const std::vector<float>& samples, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += (double) samples[i] * samples[i];
-    return std::sqrt(sum / (double) (to - from));
 }
 
 void expectFinite(const Recording& recording, const char* what)

@@ -8,14 +8,11 @@
 #include <cmath>
 
 using testing_support::EngineRig;
+using testing_support::music;
+using testing_support::rms;
 
 namespace
 {
-float music(int channel, juce::int64 i)
-{
-    return 0.5f * std::sin(0.031f * (float) i + (float) channel) + 0.2f * std::sin(0.0071f * (float) i);
-}
-
 // Line 0 on reverb, the others silent; the step of line 0 given by block sounds for one sixteenth.
 void reverbOnLineZero(EngineRig& rig, int block)
 {
@@ -25,14 +22,6 @@ void reverbOnLineZero(EngineRig& rig, int block)
     rig.set("EFFECT0", (float) effectChoicesStr.indexOf("REVERB"));
     rig.set("GridNum0", 4.0f);
     rig.set(blockParameterID(0, block), 1.0f);
-}
-
-double rms(const std::vector<float>& samples, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += (double) samples[i] * samples[i];
-    return std::sqrt(sum / (double) (to - from));
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include "EngineDisplay.h"
 #include "EngineRig.h"
+#include "Signals.h"
 
 #include <functional>
 #include <vector>
@@ -15,7 +16,7 @@ namespace testing_support
 class RoutineRig
 {
 public:
-    using Routine = BramblewayAudioProcessor::EffectRoutine;
+    using Routine = OpenProcessor::EffectRoutine;
     using Signal = EngineRig::Signal;
 
     explicit RoutineRig(Routine routineToRun, double sampleRate = 48000.0, int blockSize = 512,
@@ -76,20 +77,9 @@ public:
     }
 
     EngineRig engine;
-    BramblewayAudioProcessor& processor;
+    OpenProcessor& processor;
     Routine routine;
     int line;
 };
 
-// Every sample of a vector as the signal of every channel, 0 beyond its end.
-inline EngineRig::Signal samplesOf(std::vector<float> values)
-{
-    return [values = std::move(values)](int, juce::int64 i)
-    { return i < (juce::int64) values.size() ? values[(size_t) i] : 0.0f; };
-}
-
-inline float silence(int, juce::int64)
-{
-    return 0.0f;
-}
 } // namespace testing_support

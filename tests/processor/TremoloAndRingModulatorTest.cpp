@@ -1,13 +1,13 @@
 // The tremolo and the ring modulator inside the processor at 120 bpm and 48 kHz, and the modulation
 // oscillator they share with the vibrato.
 
-#include "EffectsOneRig.h"
+#include "HeldLineRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace effects_one;
+using namespace held_line;
 
 namespace
 {

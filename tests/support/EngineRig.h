@@ -1,6 +1,8 @@
 #pragma once
 
+#include "OpenProcessor.h"
 #include "ProcessorHarness.h"
+#include "Signals.h"
 
 #include <functional>
 #include <vector>
@@ -18,7 +20,7 @@ struct Recording
 class EngineRig
 {
 public:
-    using Signal = std::function<float(int channel, juce::int64 sample)>;
+    using Signal = testing_support::Signal;
 
     explicit EngineRig(double sampleRate = 48000.0, int blockSize = 512, int channels = 2);
     ~EngineRig();
@@ -34,7 +36,7 @@ public:
 
     static float ones(int, juce::int64) { return 1.0f; }
 
-    BramblewayAudioProcessor processor;
+    OpenProcessor processor;
     FakePlayHead playHead;
     double sampleRate;
     int preparedBlockSize;

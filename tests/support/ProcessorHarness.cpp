@@ -4,30 +4,6 @@
 
 namespace testing_support
 {
-juce::Optional<juce::AudioPlayHead::PositionInfo> FakePlayHead::getPosition() const
-{
-    if (!hasPosition)
-        return {};
-    PositionInfo info;
-    if (hasTempo)
-        info.setBpm(bpm);
-    info.setIsPlaying(playing);
-    info.setTimeInSamples(samplePosition);
-    return info;
-}
-
-void setPlain(BramblewayAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.getParameterTree().getParameter(id);
-    jassert(parameter != nullptr);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
-
-float plainValue(BramblewayAudioProcessor& processor, const juce::String& id)
-{
-    return processor.getParameterTree().getRawParameterValue(id)->load();
-}
-
 void pumpMessages(int milliseconds)
 {
     brambleway::pumpMessages(milliseconds);

@@ -1,14 +1,14 @@
 // Effects with feedback inside: huge samples from the host must not leave them holding infinities.
 
-#include "EffectsOneRig.h"
+#include "HeldLineRig.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using namespace effects_one;
+using namespace held_line;
 
-TEST(EffectsOneRecovery, AfterABurstOfHugeSamplesALineSoundsAgainAsAnUntouchedOneWould)
+TEST(FeedbackRecovery, AfterABurstOfHugeSamplesALineSoundsAgainAsAnUntouchedOneWould)
 {
     struct Case
     {

@@ -8,11 +8,12 @@
 #include <cmath>
 
 using testing_support::EngineRig;
+using testing_support::music;
 using testing_support::RoutineRig;
 
 namespace
 {
-using P = BramblewayAudioProcessor;
+using P = testing_support::OpenProcessor;
 
 struct Routine
 {
@@ -24,14 +25,9 @@ const Routine routines[] = {
     {"DECIMATOR", &P::processBlockDecimator},   {"PITCH SHIFT", &P::processBlockPitchShifter},
     {"COMBFILTER", &P::processBlockCombFilter}, {"REVERB", &P::processBlockReverb},
 };
-
-float music(int channel, juce::int64 i)
-{
-    return 0.5f * std::sin(0.031f * (float) i + (float) channel) + 0.2f * std::sin(0.0071f * (float) i);
-}
 } // namespace
 
-TEST(EffectsTwo, EveryRoutineMarksItsLineAsHoldingDataEvenForAnEmptyBlock)
+TEST(RoutineContract, EveryRoutineMarksItsLineAsHoldingDataEvenForAnEmptyBlock)
 {
     for (const auto& r : routines)
     {
@@ -46,7 +42,7 @@ TEST(EffectsTwo, EveryRoutineMarksItsLineAsHoldingDataEvenForAnEmptyBlock)
     }
 }
 
-TEST(EffectsTwo, InAMonoBlockOnlyTheFirstChannelChanges)
+TEST(RoutineContract, InAMonoBlockOnlyTheFirstChannelChanges)
 {
     // The reverb itself always runs stereo; only its gate follows the channel count.
     for (const auto& r : routines)
@@ -66,7 +62,7 @@ TEST(EffectsTwo, InAMonoBlockOnlyTheFirstChannelChanges)
     }
 }
 
-TEST(EffectsTwo, AnySampleRateAndBlockSizeKeepsReadsInsideTheRingAndTheOutputFinite)
+TEST(RoutineContract, AnySampleRateAndBlockSizeKeepsReadsInsideTheRingAndTheOutputFinite)
 {
     // At 100 Hz the ring holds 100 samples while the comb sweeps up to 200 back; blocks of 2048 at
     // 1000 Hz are longer than the ring; the steepest pitch moves a tap by more than a window per sample.
