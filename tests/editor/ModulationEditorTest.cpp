@@ -435,8 +435,10 @@ TEST_F(EditorTest, DoubleClickOverTheThirdOfSixteenBlocksTogglesBlockTwoAndRepai
     for (int step : {0, 1, 3, 15})
         EXPECT_EQ(block(3, step), 0.0f) << step;
     for (int other = 0; other < numLines; ++other)
+    {
         if (other != 3)
             EXPECT_EQ(block(other, 2), 0.0f);
+    }
     testing_support::pumpMessages(40);
     for (size_t i = 0; i < spies.size(); ++i)
         EXPECT_GT(spies[i]->requests, 0) << "row " << i;
