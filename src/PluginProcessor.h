@@ -18,7 +18,7 @@
 // The engine writes its display state under the state's own names; the editor reads it through display().
 class BramblewayAudioProcessor : public juce::AudioProcessor,
                                  public juce::AudioProcessorValueTreeState::Listener,
-                                 public AutomationSource,
+                                 protected AutomationSource,
                                  private juce::Timer,
                                  private DisplayState
 {
@@ -114,9 +114,6 @@ public:
     void initLineAutomation(int line);
     // The same from the editor ("Clear Automation", "Reset All"), through editLineAutomationAndTellHost.
     void initLineAutomationAndTellHost(int line);
-    // The automation value now and the one the previous call for this line and index returned. While the
-    // lines are being edited it answers the previous value twice and remembers nothing.
-    std::pair<float, float> calculateEffectModulation(int paramIndex, int line) override;
     // Runs edit(lineAutomation) under the lock; for the message thread.
     template <typename Edit> void editLineAutomation(Edit&& edit)
     {
@@ -149,6 +146,10 @@ public:
 
 protected:
     // The engine's own state, the audio thread's once prepared: nothing in the editor can name it.
+
+    // The automation value now and the one the previous call for this line and index returned; audio thread
+    // only. While the lines are being edited it answers the previous value twice and remembers nothing.
+    std::pair<float, float> calculateEffectModulation(int paramIndex, int line) override;
 
     // What calculateEffectModulation answered last, per line and stem.
     std::array<std::array<float, numStems>, numLines> lastModulationValues{};

@@ -14,9 +14,7 @@ void CombFilterEffect::process(EffectContext& context)
     const float delay = delayRamp.getNextValue();
 
     const float rate =
-        settings.live(Stem::COMBFILTERSYNC) != 0.0f
-            ? tempo::syncedLfoHz(context.bpm, settings.modulatedSyncIndex(Stem::COMBFILTEROFFREQSYNC))
-            : settings.modulated(Stem::COMBFILTEROFFREQ, 50.0f, 0.0f, 50.0f);
+        context.lfoRate(Stem::COMBFILTERSYNC, Stem::COMBFILTEROFFREQSYNC, Stem::COMBFILTEROFFREQ, 50.0f);
     auto& lfo = context.lfos.comb;
     lfo.update(rate, (int) settings.live(Stem::COMBFILTEROFWAVE));
     const float depth = settings.modulated(Stem::COMBFILTERDEPTH, 1.0f, 0.0f, 1.0f);

@@ -81,6 +81,22 @@ private:
     const int line;
 };
 
+namespace tempo
+{
+inline float syncedLfoHz(float bpm, int syncIndex)
+{
+    return (float) ((double) bpm / (syncValues[syncIndex] * 240.0));
+}
+
+inline float syncedDelaySeconds(float bpm, int syncIndex)
+{
+    return (float) (syncValues[syncIndex] * 4.0 / (double) (bpm / 60.0f));
+}
+
+// 2^(1/12), for cents of fine tuning.
+inline constexpr double semitoneRatio = 1.0594630943592953;
+} // namespace tempo
+
 struct EffectContext
 {
     juce::AudioBuffer<float>& buffer;
@@ -100,20 +116,13 @@ struct EffectContext
 
     // A buffer an effect has worked on holds data, whether or not a sample changed.
     void markHoldingData() { buffer.getWritePointer(0); }
+
+    // An LFO's rate in hertz: the synced choice at the tempo while the sync toggle is on, otherwise the free
+    // rate, which its automation line sweeps across the whole range 0..top.
+    float lfoRate(int syncToggle, int syncChoice, int freeRate, float top) const
+    {
+        return settings.live(syncToggle) != 0.0f
+                   ? tempo::syncedLfoHz(bpm, settings.modulatedSyncIndex(syncChoice))
+                   : settings.modulated(freeRate, top, 0.0f, top);
+    }
 };
-
-namespace tempo
-{
-inline float syncedLfoHz(float bpm, int syncIndex)
-{
-    return (float) ((double) bpm / (syncValues[syncIndex] * 240.0));
-}
-
-inline float syncedDelaySeconds(float bpm, int syncIndex)
-{
-    return (float) (syncValues[syncIndex] * 4.0 / (double) (bpm / 60.0f));
-}
-
-// 2^(1/12), for cents of fine tuning.
-inline constexpr double semitoneRatio = 1.0594630943592953;
-} // namespace tempo

@@ -37,10 +37,7 @@ float musicalRingFrequency(const LineSettings& settings)
 void TremoloEffect::process(EffectContext& context)
 {
     const auto& settings = context.settings;
-    const float rate =
-        settings.live(Stem::TREMOLOSYNC) != 0.0f
-            ? tempo::syncedLfoHz(context.bpm, settings.modulatedSyncIndex(Stem::TREMOLOFREQSYNC))
-            : settings.modulated(Stem::TREMOLOFREQ, 40.0f, 0.0f, 40.0f);
+    const float rate = context.lfoRate(Stem::TREMOLOSYNC, Stem::TREMOLOFREQSYNC, Stem::TREMOLOFREQ, 40.0f);
     auto& lfo = context.lfos.modulation;
     lfo.update(rate, (int) settings.live(Stem::TREMOLOFWAVE));
     const auto depth = (double) settings.modulated(Stem::TREMOLODEPTH, 1.0f, 0.0f, 1.0f);

@@ -9,7 +9,7 @@ using testing_support::EngineRig;
 
 TEST(Automation, FreshProcessorAnswersZeroTwiceAndThenThePreviousValue)
 {
-    BramblewayAudioProcessor processor;
+    testing_support::OpenProcessor processor;
     for (int line = 0; line < numLines; ++line)
     {
         ASSERT_EQ(processor.lineAutomation[(size_t) line].size(), (size_t) numStems);

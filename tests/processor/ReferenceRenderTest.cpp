@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <ostream>
 #include <utility>
 
 namespace
@@ -147,6 +148,12 @@ const Patch patches[] = {
     {"reverb at 96 kHz", 0x146d8f3981a73e0cull, "REVERB", {{REVERBINST, 1}}, true, 2, 512, 96000.0},
 };
 // clang-format on
+
+// Names the patch in test listings instead of dumping its bytes.
+void PrintTo(const Patch& patch, std::ostream* out)
+{
+    *out << patch.name;
+}
 
 class ReferenceRender : public testing::TestWithParam<Patch>
 {

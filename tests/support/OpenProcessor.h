@@ -11,6 +11,7 @@ class OpenProcessor : public BramblewayAudioProcessor
 public:
     using BramblewayAudioProcessor::BramblewayAudioProcessor;
 
+    using BramblewayAudioProcessor::calculateEffectModulation;
     using BramblewayAudioProcessor::EffectRoutine;
 #define BRAMBLEWAY_OPEN_ROUTINE(Effect, routine, ...) using BramblewayAudioProcessor::routine;
     BRAMBLEWAY_EFFECTS(BRAMBLEWAY_OPEN_ROUTINE)
