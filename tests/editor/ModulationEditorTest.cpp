@@ -437,7 +437,9 @@ TEST_F(EditorTest, DoubleClickOverTheThirdOfSixteenBlocksTogglesBlockTwoAndRepai
     for (int other = 0; other < numLines; ++other)
     {
         if (other != 3)
+        {
             EXPECT_EQ(block(other, 2), 0.0f);
+        }
     }
     testing_support::pumpMessages(40);
     for (size_t i = 0; i < spies.size(); ++i)
