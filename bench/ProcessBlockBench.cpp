@@ -1,7 +1,10 @@
 // processBlock at 48 kHz stereo with all five lines gating every step and low-pass filtering with
 // their LFO and envelope: effects off, then at 512 samples every line on one effect, and the heaviest
-// mix of effects. Counters: real_time_factor is seconds of audio per second of CPU; line_sample_cost is
-// the CPU time per sample and line.
+// mix of effects. First comes a stand-alone model of the engine's own per-sample arithmetic (gate,
+// envelope, LFO, two four-pole filters per line, sum and saturation), written as plain scalar code: the
+// yardstick the engine is measured against. Counters: real_time_factor is seconds of audio per second
+// of CPU; vs_model is that factor over the model's at 512 samples, measured in the same run;
+// line_sample_cost is the CPU time per sample and line.
 
 #include "FakeHost.h"
 #include "PluginProcessor.h"
@@ -10,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -44,6 +48,92 @@ void gatingAndFiltering(BramblewayAudioProcessor& processor, const EffectNames& 
     }
 }
 
+// The model's real-time factor at 512 samples, once its case has run; 0 before.
+double modelRealTimeFactor = 0.0;
+
+void addCounters(benchmark::State& state, int blockSize)
+{
+    using Counter = benchmark::Counter;
+    state.counters["real_time_factor"] = Counter(blockSize / sampleRate, Counter::kIsIterationInvariantRate);
+    if (modelRealTimeFactor > 0.0)
+        state.counters["vs_model"] =
+            Counter(blockSize / sampleRate / modelRealTimeFactor, Counter::kIsIterationInvariantRate);
+    state.counters["line_sample_cost"] =
+        Counter((double) blockSize * numLines, Counter::kIsIterationInvariantRate | Counter::kInvert);
+}
+
+// One line of the model: a gate with linear attack and decay, the framework's envelope and sine LFO
+// moving the cutoff of a four-pole filter per channel.
+struct ModelLine
+{
+    float gate = 0.0f;
+    float gateStep = 1.0f / 480.0f;
+    juce::ADSR envelope;
+    juce::dsp::Oscillator<float> lfo{[](float x) { return std::sin(x); }};
+    std::array<Filter, 2> filters;
+
+    void prepare()
+    {
+        envelope.setSampleRate(sampleRate);
+        envelope.setParameters({0.01f, 0.1f, 0.5f, 0.1f});
+        envelope.noteOn();
+        lfo.prepare({sampleRate, 512, 1});
+        lfo.setFrequency(2.0f);
+    }
+
+    void process(const float* const* in, float* const* out, int samples)
+    {
+        for (int i = 0; i < samples; ++i)
+        {
+            gate = juce::jlimit(0.0f, 1.0f, gate + gateStep);
+            const float offset = juce::jlimit(0.001f, 1.0f,
+                                              envelope.getNextSample() * 0.5f + 0.01f +
+                                                  lfo.processSample(0.0f) * 3.0f / 100.0f);
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                filters[channel].setCutoffMod((double) offset);
+                out[channel][i] += (float) filters[channel].process((double) (in[channel][i] * gate));
+            }
+        }
+    }
+};
+
+double cpuSeconds()
+{
+    return (double) std::clock() / CLOCKS_PER_SEC;
+}
+
+void standAloneModel(benchmark::State& state)
+{
+    const int blockSize = (int) state.range(0);
+    std::array<ModelLine, numLines> lines;
+    for (auto& line : lines)
+        line.prepare();
+    juce::AudioBuffer<float> input(2, blockSize), sum(2, blockSize);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample(channel, i, 0.5f * std::sin(0.013f * (float) i + (float) channel));
+
+    const double start = cpuSeconds();
+    for (auto _ : state)
+    {
+        sum.clear();
+        for (auto& line : lines)
+            line.process(input.getArrayOfReadPointers(), sum.getArrayOfWritePointers(), blockSize);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            float* samples = sum.getWritePointer(channel);
+            for (int i = 0; i < blockSize; ++i)
+                samples[i] = std::tanh(samples[i]);
+        }
+        benchmark::DoNotOptimize(sum.getReadPointer(0));
+    }
+    const double seconds = cpuSeconds() - start;
+    if (seconds > 0.0)
+        modelRealTimeFactor = (double) state.iterations() * blockSize / sampleRate / seconds;
+    addCounters(state, blockSize);
+}
+
 void processBlocks(benchmark::State& state, const EffectNames& effects)
 {
     const int blockSize = (int) state.range(0);
@@ -72,10 +162,7 @@ void processBlocks(benchmark::State& state, const EffectNames& effects)
         processor.processBlock(buffer, midi);
     }
 
-    using Counter = benchmark::Counter;
-    state.counters["real_time_factor"] = Counter(blockSize / sampleRate, Counter::kIsIterationInvariantRate);
-    state.counters["line_sample_cost"] =
-        Counter((double) blockSize * numLines, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    addCounters(state, blockSize);
     processor.setPlayHead(nullptr);
 }
 
@@ -90,6 +177,8 @@ void fiveLinesOn(benchmark::State& state, const char* effect)
 }
 } // namespace
 
+// Registered first: the other cases compare themselves with it.
+BENCHMARK(standAloneModel)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(processBlock)->Arg(32)->Arg(128)->Arg(512)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, delay, "DELAY")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, chorus_flanger, "CHORUS-FLANGER")->Arg(512)->Unit(benchmark::kMicrosecond);
