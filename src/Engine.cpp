@@ -427,12 +427,10 @@ void BramblewayAudioProcessor::panLines()
 
 void BramblewayAudioProcessor::updateSoloGains()
 {
-    bool anySolo = false;
+    std::array<bool, numLines> soloed{};
     for (int line = 0; line < numLines; ++line)
-        anySolo = anySolo || liveValue(Stem::SOLOSELECT, line) == 1.0f;
-    for (int line = 0; line < numLines; ++line)
-        soloGains[(size_t) line].store(anySolo ? (int) liveValue(Stem::SOLOSELECT, line) : 1,
-                                       std::memory_order_relaxed);
+        soloed[(size_t) line] = liveValue(Stem::SOLOSELECT, line) == 1.0f;
+    setSoloGains(soloed);
 }
 
 void BramblewayAudioProcessor::setSoloGains(const std::array<bool, numLines>& soloed)
