@@ -365,9 +365,7 @@ float BramblewayAudioProcessor::nextEnvelopeValue(LineClock& clock)
 
 void BramblewayAudioProcessor::runFiltersAndEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    for (int line = 0; line < numLines; ++line)
-        if (liveValue(Stem::FILTERAPPLYEFFECT, line) == 0.0f)
-            filterLine(buffer, midi, line);
+    runLineFilters(buffer, midi, false);
 
     for (int line = 0; line < numLines; ++line)
     {
@@ -377,15 +375,7 @@ void BramblewayAudioProcessor::runFiltersAndEffects(juce::AudioBuffer<float>& bu
             sanitiseLineBuffer(line);
     }
 
-    for (int line = 0; line < numLines; ++line)
-        if (liveValue(Stem::FILTERAPPLYEFFECT, line) != 0.0f)
-            filterLine(buffer, midi, line);
-}
-
-void BramblewayAudioProcessor::filterLine(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line)
-{
-    processBlockFilter(buffer, midi, line);
-    sanitiseLineBuffer(line);
+    runLineFilters(buffer, midi, true);
 }
 
 // A stage that misbehaves must not poison the stages after it.

@@ -59,6 +59,9 @@ public:
     int mode = 0;
 
 private:
+    // Runs many filters at once on their state, with the arithmetic of process.
+    friend class FilterLanePair;
+
     void calculateFeedbackAmount() { feedbackAmount = resonance + resonance / (1.0 - getEffectiveCutoff()); }
 
     double cutoff = 0.99;

@@ -101,7 +101,8 @@ void BramblewayAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBl
                                       (juce::uint32) maxChannels};
 
     workBuffer.setSize(maxChannels, preparedBlockSize);
-    cutoffOffsets.assign((size_t) preparedBlockSize, 0.0f);
+    for (auto& offsets : cutoffOffsets)
+        offsets.assign((size_t) preparedBlockSize, 0.0f);
     restartSamples.assign((size_t) preparedBlockSize, 0);
     workBuffer.clear();
 

@@ -7,6 +7,7 @@
 #include "ParameterLayout.h"
 #include "PresetFunctions.h"
 #include "SharedTables.h"
+#include "effects/FilterLanes.h"
 #include "effects/LineEffects.h"
 #include "effects/LineFilter.h"
 
@@ -154,14 +155,18 @@ protected:
     // What calculateEffectModulation answered last, per line and stem.
     std::array<std::array<float, numStems>, numLines> lastModulationValues{};
 
-    // The line filter.
+    // The line filter, one line on its own: the scalar reference of runLineFilters.
     void processBlockFilter(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
+    FilterLaneJob prepareLineFilter(int line);
+    void runLineFilters(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool afterEffect);
+    // Off only in tests that prove the side-by-side filters bit-identical to the reference.
+    bool filterLanesEnabled = true;
 
     std::array<std::vector<Filter>, numLines> lineFilters;
     std::array<juce::ADSR, numLines> filterEnvelopes;
     std::array<juce::ADSR::Parameters, numLines> envelopeParameters;
-    // Per-sample cutoff offsets of the line being filtered, one block long.
-    std::vector<float> cutoffOffsets;
+    // Per-sample cutoff offsets of each line, one block long.
+    std::array<std::vector<float>, numLines> cutoffOffsets;
     // Samples of the current block at which every line restarts.
     std::vector<int> restartSamples;
 
@@ -279,7 +284,6 @@ private:
     void endBlock(LineClock& clock, int line, int sample);
     static float nextEnvelopeValue(LineClock& clock);
     void runFiltersAndEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    void filterLine(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
     void sanitiseLineBuffer(int line);
     void mixLines(juce::AudioBuffer<float>& buffer);
     void panLines();

@@ -45,6 +45,13 @@ void BramblewayAudioProcessor::setUpFilterLfo(int line)
 
 void BramblewayAudioProcessor::processBlockFilter(juce::AudioBuffer<float>&, juce::MidiBuffer&, int line)
 {
+    filterLanes::processScalar(prepareLineFilter(line), numSamples);
+}
+
+// Everything of the line filter but the filtering: the LFO, cutoff and resonance, and the cutoff offset of
+// every sample.
+FilterLaneJob BramblewayAudioProcessor::prepareLineFilter(int line)
+{
     const auto l = (size_t) line;
     setUpFilterLfo(line);
 
@@ -65,32 +72,46 @@ void BramblewayAudioProcessor::processBlockFilter(juce::AudioBuffer<float>&, juc
     const float cutoffAutomation =
         juce::jlimit(0.01f, 1.0f, calculateEffectModulation(Stem::CutOff, line).first);
 
-    // The cutoff offsets first, then the filters: without calls between them the two channels' chains
-    // stay in registers and overlap.
     const auto* envelopeAmount = liveValues[Stem::ENVNAME][l];
     auto& envelope = filterEnvelopes[l];
     auto& lfo = lfos[l].filter;
+    float* offsets = cutoffOffsets[l].data();
     for (int i = 0; i < numSamples; ++i)
     {
         // Read for every sample, so a host change takes effect from the next one.
         const float amount = envelopeAmount->load(std::memory_order_relaxed);
         const float envelopeValue = envelope.getNextSample();
         const float lfoValue = lfo.processSample();
-        cutoffOffsets[(size_t) i] = juce::jlimit(
+        offsets[i] = juce::jlimit(
             0.001f, 1.0f,
             (float) ((envelopeValue * amount + cutoffAutomation) + (double) (lfoValue * depth) / 100.0));
     }
+    return {filters.data(), offsets, {lineBuffers[l].getWritePointer(0), lineBuffers[l].getWritePointer(1)}};
+}
 
-    auto& left = filters[0];
-    auto& right = filters[1];
-    float* channel0 = lineBuffers[l].getWritePointer(0);
-    float* channel1 = lineBuffers[l].getWritePointer(1);
-    for (int i = 0; i < numSamples; ++i)
+// The filters of the lines before (or after) their effects, side by side unless the scalar reference path
+// is asked for.
+void BramblewayAudioProcessor::runLineFilters(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                              bool afterEffect)
+{
+    std::array<int, numLines> lines{};
+    int count = 0;
+    for (int line = 0; line < numLines; ++line)
+        if ((liveValue(Stem::FILTERAPPLYEFFECT, line) != 0.0f) == afterEffect)
+            lines[(size_t) count++] = line;
+
+    if (filterLanesEnabled)
     {
-        const auto offset = (double) cutoffOffsets[(size_t) i];
-        left.setCutoffMod(offset);
-        channel0[i] = (float) left.process((double) channel0[i]);
-        right.setCutoffMod(offset);
-        channel1[i] = (float) right.process((double) channel1[i]);
+        std::array<FilterLaneJob, numLines> jobs;
+        for (int n = 0; n < count; ++n)
+            jobs[(size_t) n] = prepareLineFilter(lines[(size_t) n]);
+        filterLanes::process(jobs.data(), count, numSamples);
     }
+    else
+    {
+        for (int n = 0; n < count; ++n)
+            processBlockFilter(buffer, midi, lines[(size_t) n]);
+    }
+    for (int n = 0; n < count; ++n)
+        sanitiseLineBuffer(lines[(size_t) n]);
 }

@@ -24,6 +24,7 @@ public:
     using BramblewayAudioProcessor::stepMarkers;
 
     using BramblewayAudioProcessor::filterEnvelopes;
+    using BramblewayAudioProcessor::filterLanesEnabled;
     using BramblewayAudioProcessor::lineFilters;
 
     using BramblewayAudioProcessor::attackSamples;
