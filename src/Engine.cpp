@@ -99,8 +99,15 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
 
     calculateLineLengths(transport.bpm);
     runSequencer(buffer, transport.playing);
+
+    const juce::SpinLock::ScopedTryLockType automationLock(lineAutomationLock);
+    blockAutomation.active = true;
+    blockAutomation.readable = automationLock.isLocked();
+    for (int line = 0; line < numLines; ++line)
+        blockAutomation.positions[(size_t) line] = automationPositionOf(line);
     runFiltersAndEffects(buffer, midi);
     mixLines(buffer);
+    blockAutomation.active = false;
 }
 
 void BramblewayAudioProcessor::copyDryInput(juce::AudioBuffer<float>& buffer)

@@ -290,19 +290,32 @@ void BramblewayAudioProcessor::tellHostStateChanged()
 
 std::pair<float, float> BramblewayAudioProcessor::calculateEffectModulation(int paramIndex, int line)
 {
-    auto& last = lastModulationValues[(size_t) line][(size_t) paramIndex];
+    if (blockAutomation.active)
+        return modulationAt(paramIndex, line, blockAutomation.readable,
+                            blockAutomation.positions[(size_t) line]);
+
     const juce::SpinLock::ScopedTryLockType lock(lineAutomationLock);
-    if (!lock.isLocked())
+    return modulationAt(paramIndex, line, lock.isLocked(), automationPositionOf(line));
+}
+
+std::pair<float, float> BramblewayAudioProcessor::modulationAt(int paramIndex, int line, bool readable,
+                                                               float position)
+{
+    auto& last = lastModulationValues[(size_t) line][(size_t) paramIndex];
+    if (!readable)
         return {last, last};
 
     const auto& lines = lineAutomation[(size_t) line];
-    const float position =
-        automationPosition(lineSampleCounter[(size_t) line].load(std::memory_order_relaxed),
-                           lineLengthSamples[(size_t) line].load(std::memory_order_relaxed));
     const float value = (size_t) paramIndex < lines.size()
                             ? evaluateAutomationLine(lines[(size_t) paramIndex], position)
                             : 0.0f;
     return {value, std::exchange(last, value)};
+}
+
+float BramblewayAudioProcessor::automationPositionOf(int line) const
+{
+    return automationPosition(lineSampleCounter[(size_t) line].load(std::memory_order_relaxed),
+                              lineLengthSamples[(size_t) line].load(std::memory_order_relaxed));
 }
 
 void BramblewayAudioProcessor::setEffectModulationScreen(int effectType, int line)

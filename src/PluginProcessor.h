@@ -155,6 +155,18 @@ protected:
     // What calculateEffectModulation answered last, per line and stem.
     std::array<std::array<float, numStems>, numLines> lastModulationValues{};
 
+    // While a block's lines are filtered, run through their effects and mixed, the lock has been tried
+    // once for all their automation reads, and each line's position in its cycle no longer moves.
+    struct BlockAutomation
+    {
+        bool active = false;
+        bool readable = false;
+        std::array<float, numLines> positions{};
+    };
+    BlockAutomation blockAutomation;
+    std::pair<float, float> modulationAt(int paramIndex, int line, bool readable, float position);
+    float automationPositionOf(int line) const;
+
     // The line filter, one line on its own: the scalar reference of runLineFilters.
     void processBlockFilter(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
     FilterLaneJob prepareLineFilter(int line);

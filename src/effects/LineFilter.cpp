@@ -17,7 +17,9 @@ void BramblewayAudioProcessor::followEnvelopeParameters(int line)
                                         liveValue(Stem::SUSTAINNAME, line),
                                         liveValue(Stem::RELEASENAME, line)};
     auto& current = envelopeParameters[l];
-    const bool requested = envelopeUpdateRequested[l].exchange(false, std::memory_order_relaxed);
+    // A plain load first: the exchange is a locked instruction, and a request is rare.
+    const bool requested = envelopeUpdateRequested[l].load(std::memory_order_relaxed) &&
+                           envelopeUpdateRequested[l].exchange(false, std::memory_order_relaxed);
     if (!requested && wanted.attack == current.attack && wanted.decay == current.decay &&
         wanted.sustain == current.sustain && wanted.release == current.release)
         return;
