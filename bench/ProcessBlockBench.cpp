@@ -11,9 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <fstream>
 
 namespace
 {
@@ -175,6 +178,41 @@ void fiveLinesOn(benchmark::State& state, const char* effect)
 {
     processBlocks(state, {effect, effect, effect, effect, effect});
 }
+// Bytes allocated on the heap, large blocks mapped on their own included.
+double heapBytes()
+{
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd);
+}
+
+// Pages of this process in memory.
+double residentBytes()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return (double) resident * (double) sysconf(_SC_PAGESIZE);
+}
+
+// What one prepared instance adds to the process: its heap and the pages it has touched. Its largest
+// buffers grow with the sample rate.
+void residentMemory(benchmark::State& state)
+{
+    const double rate = (double) state.range(0);
+    // What the first instance of a process sets up once is not the instance's.
+    BramblewayAudioProcessor().prepareToPlay(rate, 512);
+    for (auto _ : state)
+    {
+        const double heapBefore = heapBytes();
+        const double residentBefore = residentBytes();
+        {
+            BramblewayAudioProcessor processor;
+            processor.prepareToPlay(rate, 512);
+            constexpr double mebibyte = 1024.0 * 1024.0;
+            state.counters["heap_MiB"] = (heapBytes() - heapBefore) / mebibyte;
+            state.counters["resident_MiB"] = (residentBytes() - residentBefore) / mebibyte;
+        }
+    }
+}
 } // namespace
 
 // Registered first: the other cases compare themselves with it.
@@ -198,6 +236,8 @@ BENCHMARK_CAPTURE(processBlocks, worst_case,
                   EffectNames{"REVERB", "PITCH SHIFT", "CHORUS-FLANGER", "DISTORTION", "REPEATER"})
     ->Arg(512)
     ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(residentMemory)->Arg(44100)->Arg(48000)->Arg(96000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
