@@ -178,6 +178,42 @@ void fiveLinesOn(benchmark::State& state, const char* effect)
 {
     processBlocks(state, {effect, effect, effect, effect, effect});
 }
+// The ten filter chains of a block (five lines, two channels) alone: one after the other through the scalar
+// filters (0) or side by side (1).
+void lineFilterChains(benchmark::State& state)
+{
+    const int blockSize = 512;
+    std::array<std::array<Filter, 2>, numLines> filters;
+    std::array<std::vector<float>, numLines> offsets;
+    std::array<juce::AudioBuffer<float>, numLines> buffers;
+    std::array<FilterLaneJob, numLines> jobs;
+    for (size_t line = 0; line < (size_t) numLines; ++line)
+    {
+        offsets[line].resize((size_t) blockSize);
+        buffers[line].setSize(2, blockSize);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            offsets[line][(size_t) i] = 0.05f + 0.2f * std::sin(0.01f * (float) i);
+            for (int channel = 0; channel < 2; ++channel)
+                buffers[line].setSample(channel, i, 0.5f * std::sin(0.013f * (float) i + (float) channel));
+        }
+        jobs[line] = {filters[line].data(),
+                      offsets[line].data(),
+                      {buffers[line].getWritePointer(0), buffers[line].getWritePointer(1)}};
+    }
+    const bool sideBySide = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        if (sideBySide)
+            filterLanes::process(jobs.data(), numLines, blockSize);
+        else
+            for (const auto& job : jobs)
+                filterLanes::processScalar(job, blockSize);
+        benchmark::DoNotOptimize(buffers[0].getReadPointer(0));
+    }
+    addCounters(state, blockSize);
+}
+
 // Bytes allocated on the heap, large blocks mapped on their own included.
 double heapBytes()
 {
@@ -237,6 +273,7 @@ BENCHMARK_CAPTURE(processBlocks, worst_case,
     ->Arg(512)
     ->Unit(benchmark::kMicrosecond);
 
+BENCHMARK(lineFilterChains)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(residentMemory)->Arg(44100)->Arg(48000)->Arg(96000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

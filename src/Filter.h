@@ -61,6 +61,7 @@ public:
 private:
     // Runs many filters at once on their state, with the arithmetic of process.
     friend class FilterLanePair;
+    friend class FilterLaneQuad;
 
     void calculateFeedbackAmount() { feedbackAmount = resonance + resonance / (1.0 - getEffectiveCutoff()); }
 

@@ -16,9 +16,17 @@ struct FilterLaneJob
 
 namespace filterLanes
 {
+// SSE2 lanes are always there on x86-64; AVX ones only where the processor has them.
+enum class Width
+{
+    sse2,
+    avx
+};
+Width widest();
+
 // Per sample and channel the same operations in the same order as Filter::setCutoffMod followed by
 // Filter::process, so the result is bit-identical to processScalar. Both filters of a job share a mode.
-void process(const FilterLaneJob* jobs, int count, int numSamples);
+void process(const FilterLaneJob* jobs, int count, int numSamples, Width width = widest());
 
 // The reference: one filter call after the other, channel 0 first.
 void processScalar(const FilterLaneJob& job, int numSamples);

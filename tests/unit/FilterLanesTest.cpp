@@ -129,31 +129,12 @@ class FilterLanes : public testing::TestWithParam<Case>
 {
 };
 
-TEST_P(FilterLanes, MatchTheScalarFiltersBitForBit)
+void expectSame(const std::vector<LineData>& lanes, const std::vector<LineData>& scalar, int numSamples)
 {
-    const auto& c = GetParam();
-    std::vector<LineData> lanes, scalar;
-    std::vector<FilterLaneJob> jobs;
-    for (const auto& setting : c.lines)
-    {
-        lanes.emplace_back(setting, c.numSamples);
-        scalar.emplace_back(setting, c.numSamples);
-    }
-    for (auto& line : lanes)
-        jobs.push_back(line.job());
-
-    // Twice, so the second block starts from the state the first left behind.
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        filterLanes::process(jobs.data(), (int) jobs.size(), c.numSamples);
-        for (auto& line : scalar)
-            filterLanes::processScalar(line.job(), c.numSamples);
-    }
-
     for (size_t n = 0; n < lanes.size(); ++n)
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            for (size_t i = 0; i < (size_t) c.numSamples; ++i)
+            for (size_t i = 0; i < (size_t) numSamples; ++i)
                 ASSERT_TRUE(sameBits(lanes[n].channels[channel][i], scalar[n].channels[channel][i]))
                     << "line " << n << " channel " << channel << " sample " << i << ": "
                     << lanes[n].channels[channel][i] << " vs " << scalar[n].channels[channel][i];
@@ -165,6 +146,41 @@ TEST_P(FilterLanes, MatchTheScalarFiltersBitForBit)
             auto nextA = a, nextB = b;
             EXPECT_TRUE(sameBits(nextA.process(0.25), nextB.process(0.25))) << "line " << n;
         }
+}
+
+// The lane widths this processor can run.
+std::vector<filterLanes::Width> widths()
+{
+    if (filterLanes::widest() == filterLanes::Width::avx)
+        return {filterLanes::Width::sse2, filterLanes::Width::avx};
+    return {filterLanes::Width::sse2};
+}
+
+TEST_P(FilterLanes, MatchTheScalarFiltersBitForBit)
+{
+    const auto& c = GetParam();
+    for (const auto width : widths())
+    {
+        SCOPED_TRACE(width == filterLanes::Width::avx ? "AVX" : "SSE2");
+        std::vector<LineData> lanes, scalar;
+        std::vector<FilterLaneJob> jobs;
+        for (const auto& setting : c.lines)
+        {
+            lanes.emplace_back(setting, c.numSamples);
+            scalar.emplace_back(setting, c.numSamples);
+        }
+        for (auto& line : lanes)
+            jobs.push_back(line.job());
+
+        // Twice, so the second block starts from the state the first left behind.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            filterLanes::process(jobs.data(), (int) jobs.size(), c.numSamples, width);
+            for (auto& line : scalar)
+                filterLanes::processScalar(line.job(), c.numSamples);
+        }
+        expectSame(lanes, scalar, c.numSamples);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, FilterLanes, testing::ValuesIn(cases),
