@@ -169,6 +169,62 @@ void processBlocks(benchmark::State& state, const EffectNames& effects)
     processor.setPlayHead(nullptr);
 }
 
+// The default patch with no effect on any line and every block off: idle lines cost next to nothing, so
+// this comes close to dryPathModel.
+void allBlocksOff(benchmark::State& state)
+{
+    const int blockSize = (int) state.range(0);
+    BramblewayAudioProcessor processor;
+    testing_support::FakePlayHead playHead;
+    processor.setPlayHead(&playHead);
+    for (int line = 0; line < numLines; ++line)
+        setPlain(processor, lineParameterID(Stem::EFFECT, line), 0.0f);
+    processor.prepareToPlay(sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample(channel, i, 0.5f * std::sin(0.013f * (float) i + (float) channel));
+        processor.processBlock(buffer, midi);
+    }
+    addCounters(state, blockSize);
+    processor.setPlayHead(nullptr);
+}
+
+// What the mixer must do for every output sample whatever the lines do: the dry/wet blend with a gliding
+// mix, the master gain and tanh, as a plain scalar loop over a stereo buffer.
+void dryPathModel(benchmark::State& state)
+{
+    const int blockSize = (int) state.range(0);
+    juce::AudioBuffer<float> buffer(2, blockSize), wet(2, blockSize);
+    wet.clear();
+    juce::LinearSmoothedValue<float> mix;
+    mix.reset(sampleRate, 0.05);
+    float target = 1.0f;
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample(channel, i, 0.5f * std::sin(0.013f * (float) i + (float) channel));
+        target = target == 1.0f ? 0.999f : 1.0f;
+        mix.setTargetValue(target);
+        const float gain = juce::Decibels::decibelsToGain(0.0f);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float w = mix.getNextValue();
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                float* out = buffer.getWritePointer(channel);
+                out[i] = std::tanh((wet.getSample(channel, i) * w + out[i] * (1.0f - w)) * gain);
+            }
+        }
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+    addCounters(state, blockSize);
+}
+
 void processBlock(benchmark::State& state)
 {
     processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"});
@@ -253,6 +309,8 @@ void residentMemory(benchmark::State& state)
 
 // Registered first: the other cases compare themselves with it.
 BENCHMARK(standAloneModel)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(dryPathModel)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(allBlocksOff)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(processBlock)->Arg(32)->Arg(128)->Arg(512)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, delay, "DELAY")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, chorus_flanger, "CHORUS-FLANGER")->Arg(512)->Unit(benchmark::kMicrosecond);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -39,6 +42,35 @@ float rootMeanSquare(const float* samples, int count)
     for (; i < count; ++i)
         sums[0] += (double) samples[i] * samples[i];
     return (float) std::sqrt((sums[0] + sums[1] + sums[2] + sums[3]) / count);
+}
+
+// The filter keeps its stages to itself: it is silent when a copy with its stages reset is the same, bit for
+// bit.
+bool isSilent(const Filter& filter)
+{
+    static_assert(std::is_trivially_copyable_v<Filter>);
+    Filter silenced;
+    std::memcpy(static_cast<void*>(&silenced), &filter, sizeof(Filter));
+    silenced.reset();
+    return std::memcmp(&silenced, &filter, sizeof(Filter)) == 0;
+}
+
+// Whether the channels from firstChannel on, which the gate does not write, hold only zeros.
+bool isSilent(const juce::AudioBuffer<float>& buffer, int firstChannel)
+{
+    if (buffer.hasBeenCleared())
+        return true;
+    for (int channel = firstChannel; channel < buffer.getNumChannels(); ++channel)
+        if (buffer.findMinMax(channel, 0, buffer.getNumSamples()) != juce::Range<float>())
+            return false;
+    return true;
+}
+
+// Steps a ramp as often as getNextValue would; a ramp at rest does not move.
+void skipExactly(juce::LinearSmoothedValue<float>& ramp, int steps)
+{
+    for (; steps > 0 && ramp.isSmoothing(); --steps)
+        ramp.getNextValue();
 }
 
 void zeroNonFinite(float* samples, int count)
@@ -222,27 +254,110 @@ void BramblewayAudioProcessor::runSequencer(const juce::AudioBuffer<float>& buff
     for (int line = 0; line < numLines; ++line)
     {
         auto clock = loadClock(line);
-        float* gated[maxChannels] = {};
-        for (int channel = 0; channel < numChannels; ++channel)
-            gated[channel] = lineBuffers[(size_t) line].getWritePointer(channel);
-
-        int nextRestart = 0;
-        for (int sample = 0; sample < numSamples; ++sample)
-        {
-            if (nextRestart < restarts && restartSamples[(size_t) nextRestart] == sample)
-            {
-                // The line enters step 0 at this very sample.
-                ++nextRestart;
-                clock.currentStep = clock.gridNum - 1;
-                clock.stepSampleCounter = clock.stepLength - 1;
-            }
-            advanceLineClock(clock, line, sample);
-            const float envelope = nextEnvelopeValue(clock);
-            for (int channel = 0; channel < numChannels; ++channel)
-                gated[channel][sample] = input[channel][sample] * envelope;
-        }
+        const bool silent = isSilentThroughBlock(clock, line);
+        if (silent)
+            countSilentBlock(clock, restarts);
+        else
+            gateLine(clock, line, input, restarts);
         publishClock(line, clock);
+
+        idleLines[(size_t) line] = silent && idleSkipping && holdsNoSound(line);
+        if (silent)
+            writeSilence(line, input);
     }
+}
+
+void BramblewayAudioProcessor::gateLine(LineClock& clock, int line, const float* const* input, int restarts)
+{
+    float* gated[maxChannels] = {};
+    for (int channel = 0; channel < numChannels; ++channel)
+        gated[channel] = lineBuffers[(size_t) line].getWritePointer(channel);
+
+    int nextRestart = 0;
+    for (int sample = 0; sample < numSamples; ++sample)
+    {
+        if (nextRestart < restarts && restartSamples[(size_t) nextRestart] == sample)
+        {
+            ++nextRestart;
+            restartClock(clock);
+        }
+        advanceLineClock(clock, line, sample);
+        const float envelope = nextEnvelopeValue(clock);
+        for (int channel = 0; channel < numChannels; ++channel)
+            gated[channel][sample] = input[channel][sample] * envelope;
+    }
+}
+
+// The line enters step 0 at this very sample.
+void BramblewayAudioProcessor::restartClock(LineClock& clock)
+{
+    clock.currentStep = clock.gridNum - 1;
+    clock.stepSampleCounter = clock.stepLength - 1;
+}
+
+// No block sounds now and none can start before the block ends.
+bool BramblewayAudioProcessor::isSilentThroughBlock(const LineClock& clock, int line) const
+{
+    if (clock.blockSampleCounter != -1)
+        return false;
+    for (int block = 0; block < clock.gridNum; ++block)
+        if (blockValue(line, block) == 1.0f)
+            return false;
+    return true;
+}
+
+void BramblewayAudioProcessor::countSilentBlock(LineClock& clock, int restarts)
+{
+    int from = 0;
+    for (int restart = 0; restart < restarts; ++restart)
+    {
+        const int at = restartSamples[(size_t) restart];
+        countSilentSamples(clock, at - from);
+        restartClock(clock);
+        from = at;
+    }
+    countSilentSamples(clock, numSamples - from);
+}
+
+// The clock of a silent line over a stretch of samples, as advanceLineClock would leave it sample by sample.
+void BramblewayAudioProcessor::countSilentSamples(LineClock& clock, int count)
+{
+    if (count <= 0)
+        return;
+    clock.envelope = 0.0f;
+    // A shorter step or grid than the counters were running on wraps them at the first step boundary.
+    const juce::int64 position = clock.stepSampleCounter % clock.stepLength;
+    const juce::int64 stepsBegun = (position + count) / clock.stepLength;
+    clock.stepSampleCounter = (int) ((position + count) % clock.stepLength);
+    const int step = clock.currentStep % clock.gridNum;
+    if (stepsBegun > 0)
+        clock.currentStep = (int) ((step + stepsBegun) % clock.gridNum);
+
+    // Step k of the stretch begins on its (stepLength - position + (k - 1) stepLength)-th sample; the line
+    // is back at step 0 at step gridNum - step and every gridNum steps after, and counts from there.
+    const juce::int64 firstReturn = clock.gridNum - step;
+    if (stepsBegun < firstReturn)
+    {
+        clock.lineSampleCounter += count;
+        return;
+    }
+    const juce::int64 lastReturn = firstReturn + (stepsBegun - firstReturn) / clock.gridNum * clock.gridNum;
+    clock.lineSampleCounter = count - (clock.stepLength - position + (lastReturn - 1) * clock.stepLength);
+}
+
+// An idle line's buffer is cleared, which the mixer and meters pass over; any other line is gated as
+// advanceLineClock's closed gate would, so its filter and effect see the very zeros they always saw.
+void BramblewayAudioProcessor::writeSilence(int line, const float* const* input)
+{
+    auto& lineBuffer = lineBuffers[(size_t) line];
+    if (idleLines[(size_t) line])
+    {
+        lineBuffer.clear();
+        return;
+    }
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::multiply(lineBuffer.getWritePointer(channel), input[channel], 0.0f,
+                                              numSamples);
 }
 
 // Runs the bar clock through the block and lists the samples at which every line restarts.
@@ -258,18 +373,23 @@ int BramblewayAudioProcessor::runBarClock(bool playing)
         barSampleCounter = barLength - 1;
     }
     wasPlaying.store(playing, std::memory_order_relaxed);
-
-    int restarts = 0;
-    for (int sample = 0; sample < numSamples; ++sample)
-    {
-        barSampleCounter = wrapIncrement(barSampleCounter, barLength);
-        if (barSampleCounter != 0)
-            continue;
-        bars = wrapIncrement(bars, restartBars);
-        if (bars == 0)
-            restartSamples[(size_t) restarts++] = sample;
-    }
     barCounter.store(bars, std::memory_order_relaxed);
+
+    if (numSamples <= 0)
+        return 0;
+    // A bar begins where the counter wraps, and bar k of the block on sample barLength - position - 1 +
+    // (k - 1) barLength; a shorter bar or restart period than the counters ran on wraps them there.
+    const juce::int64 position = barSampleCounter % barLength;
+    const juce::int64 barsBegun = (position + numSamples) / barLength;
+    barSampleCounter = (int) ((position + numSamples) % barLength);
+    if (barsBegun == 0)
+        return 0;
+
+    const int bar = bars % restartBars;
+    int restarts = 0;
+    for (juce::int64 k = restartBars - bar; k <= barsBegun; k += restartBars)
+        restartSamples[(size_t) restarts++] = (int) (barLength - position - 1 + (k - 1) * barLength);
+    barCounter.store((int) ((bar + barsBegun) % restartBars), std::memory_order_relaxed);
     return restarts;
 }
 
@@ -376,6 +496,11 @@ void BramblewayAudioProcessor::runFiltersAndEffects(juce::AudioBuffer<float>& bu
 
     for (int line = 0; line < numLines; ++line)
     {
+        if (idleLines[(size_t) line])
+        {
+            keepEffectTime(line);
+            continue;
+        }
         const auto routine = activeEffectRoutines[(size_t) line];
         (this->*routine)(buffer, midi, line);
         if (routine != &BramblewayAudioProcessor::processBlockEmpty)
@@ -383,6 +508,45 @@ void BramblewayAudioProcessor::runFiltersAndEffects(juce::AudioBuffer<float>& bu
     }
 
     runLineFilters(buffer, midi, true);
+}
+
+// Of a filter at rest on a silent line, only the LFO moves; its envelope is idle.
+void BramblewayAudioProcessor::keepFilterTime(int line)
+{
+    setUpFilterLfo(line);
+    lfos[(size_t) line].filter.skip(numSamples);
+}
+
+void BramblewayAudioProcessor::keepEffectTime(int line)
+{
+    auto context = effectContext(line);
+    visitEffect(lineEffects[(size_t) line], activeEffectIndex(line),
+                [&context](auto& effect) { skipSilence(effect, context); });
+}
+
+size_t BramblewayAudioProcessor::activeEffectIndex(int line) const
+{
+    const auto found =
+        std::find(effectRoutines.begin(), effectRoutines.end(), activeEffectRoutines[(size_t) line]);
+    return (size_t) std::distance(effectRoutines.begin(), found);
+}
+
+// Nothing the line heard can still sound: its envelope is idle, its filters' stages are zero, the channels
+// the gate leaves alone hold zeros and its effect is at rest.
+bool BramblewayAudioProcessor::holdsNoSound(int line)
+{
+    const auto l = (size_t) line;
+    if (filterEnvelopes[l].isActive())
+        return false;
+    for (const auto& filter : lineFilters[l])
+        if (!isSilent(filter))
+            return false;
+    if (!isSilent(lineBuffers[l], numChannels))
+        return false;
+    bool atRest = false;
+    visitEffect(lineEffects[l], activeEffectIndex(line),
+                [this, &atRest](const auto& effect) { atRest = isAtRest(effect, numChannels); });
+    return atRest;
 }
 
 // A stage that misbehaves must not poison the stages after it.
@@ -447,6 +611,11 @@ void BramblewayAudioProcessor::sumLines()
         {
             const auto solo = (float) soloGains[line].load(std::memory_order_relaxed);
             auto& volume = lineVolumeSmoothers[line];
+            if (idleLines[line])
+            {
+                skipExactly(volume, numSamples);
+                continue;
+            }
             float* samples = lineBuffers[line].getWritePointer(channel);
             for (int sample = 0; sample < numSamples; ++sample)
             {

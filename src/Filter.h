@@ -14,6 +14,16 @@ public:
     void setResonance(double newResonance);
     // Silences the stages; the settings stay.
     void reset() noexcept { stage0 = stage1 = stage2 = stage3 = 0.0; }
+    // Under flush-to-zero a dying stage halts a hair above zero, where its update underflows. Stages that
+    // small cannot move a float output, and a sound that comes later absorbs them exactly, so they are
+    // zeroed: the filter then rests at exact silence.
+    void settle() noexcept
+    {
+        constexpr double inaudible = 1.0e-300;
+        if (std::abs(stage0) < inaudible && std::abs(stage1) < inaudible && std::abs(stage2) < inaudible &&
+            std::abs(stage3) < inaudible)
+            reset();
+    }
 
     void setCutoffMod(double newCutoffMod)
     {

@@ -1,5 +1,9 @@
 #include "MyLfo.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace
 {
 constexpr double pi = juce::MathConstants<double>::pi;
@@ -21,15 +25,96 @@ float sawDown(float x)
 {
     return (float) ((double) x / -pi);
 }
+
+// Steps of a constant increment that stay below both ends land on the phase's own grid of ulps: every
+// addition rounds the increment to the same whole number of ulps, so a run of them is one product.
+struct PhaseGrid
+{
+    double ulp = 0.0;
+    juce::int64 start = 0; // the phase, in ulps
+    juce::int64 step = 0;  // the rounded increment, in ulps
+
+    // False where the rounding depends on more than the increment: a phase of 0 or a tie.
+    bool set(float phase, float increment)
+    {
+        if (!(phase >= std::numeric_limits<float>::min()))
+            return false;
+        int exponent = 0;
+        std::frexp(phase, &exponent);
+        ulp = std::ldexp(1.0, exponent - std::numeric_limits<float>::digits);
+        const double units = (double) increment / ulp;
+        if (units >= binadeEnd() || units - std::floor(units) == 0.5)
+            return false;
+        start = (juce::int64)((double) phase / ulp);
+        step = (juce::int64) std::nearbyint(units);
+        return true;
+    }
+
+    // Steps whose sums stay below the binade's end (short of it by more than a rounding) and below 2 pi.
+    juce::int64 stepsBelowEnds() const
+    {
+        const double wrap = (double) juce::MathConstants<float>::twoPi / ulp;
+        auto limit = binadeEnd() - 2;
+        if (wrap < (double) binadeEnd())
+            limit = std::min(limit, (juce::int64) std::ceil(wrap) - 1);
+        return limit > start ? (limit - start) / step : 0;
+    }
+
+    // The phase's binade ends here, in its ulps.
+    static constexpr juce::int64 binadeEnd() { return (juce::int64) 1 << std::numeric_limits<float>::digits; }
+};
 } // namespace
+
+void LfoOscillator::prepare(const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = (float) spec.sampleRate;
+    phase.reset();
+    if (sampleRate > 0.0f)
+        frequency.reset((double) sampleRate, 0.05);
+}
+
+void LfoOscillator::skip(int samples) noexcept
+{
+    for (; samples > 0 && frequency.isSmoothing(); --samples)
+        phase.advance(nextIncrement());
+    if (samples > 0)
+        skipSteadily(nextIncrement(), samples);
+}
+
+void LfoOscillator::skipSteadily(float increment, int samples) noexcept
+{
+    if (increment == 0.0f)
+        return;
+    const bool ordinary = increment > 0.0f && std::isfinite(increment);
+    while (samples > 0)
+    {
+        PhaseGrid grid;
+        if (ordinary && grid.set(phase.phase, increment))
+        {
+            // An increment below half an ulp leaves the phase where it is for good.
+            if (grid.step == 0)
+                return;
+            const auto steps = std::min((juce::int64) samples, grid.stepsBelowEnds());
+            if (steps > 0)
+            {
+                phase.phase = (float) ((double) (grid.start + steps * grid.step) * grid.ulp);
+                samples -= (int) steps;
+                continue;
+            }
+        }
+        phase.advance(increment);
+        --samples;
+    }
+}
 
 void MyLfo::setParamaters(juce::dsp::ProcessSpec spec)
 {
-    const std::array<float (*)(float), numWaves> generators{sine, square, sawUp, sawDown};
+    const std::array<LfoOscillator::Generator, numWaves> generators{sine, square, sawUp, sawDown};
     for (size_t wave = 0; wave < (size_t) numWaves; ++wave)
+    {
         oscillators[wave].initialise(generators[wave]);
-    for (auto& oscillator : oscillators)
-        oscillator.prepare(spec);
+        oscillators[wave].prepare(spec);
+    }
 }
 
 void MyLfo::update(float frequency, int newWaveType) noexcept

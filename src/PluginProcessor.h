@@ -234,6 +234,15 @@ protected:
     std::array<juce::LinearSmoothedValue<float>, numLines> lineVolumeSmoothers;
     juce::LinearSmoothedValue<float> dryWetSmoother;
 
+    // Lines that play nothing in this block and hold no sound: their filter and effect only keep time, and
+    // the mixer passes over them.
+    std::array<bool, numLines> idleLines{};
+    // For tests: off, every line is processed in full, idle or not.
+    void setIdleSkipping(bool enabled) noexcept
+    {
+        idleSkipping = enabled;
+    }
+
 private:
     // A line's clock, worked on in local copies during a block and published afterwards.
     struct LineClock
@@ -288,6 +297,16 @@ private:
     int samplesPerBar() const;
     int barsPerRestart() const;
     void runSequencer(const juce::AudioBuffer<float>& buffer, bool playing);
+    void gateLine(LineClock& clock, int line, const float* const* input, int restarts);
+    static void restartClock(LineClock& clock);
+    bool isSilentThroughBlock(const LineClock& clock, int line) const;
+    void countSilentBlock(LineClock& clock, int restarts);
+    static void countSilentSamples(LineClock& clock, int count);
+    void writeSilence(int line, const float* const* input);
+    bool holdsNoSound(int line);
+    size_t activeEffectIndex(int line) const;
+    void keepFilterTime(int line);
+    void keepEffectTime(int line);
     int runBarClock(bool playing);
     LineClock loadClock(int line) const;
     void publishClock(int line, const LineClock& clock);
@@ -374,6 +393,7 @@ private:
 
     int preparedBlockSize = 0;
     int barSampleCounter = 0;
+    bool idleSkipping = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BramblewayAudioProcessor)
 };

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 // One of each effect, in catalogue order, so std::get<N> is the effect of EFFECT choice N.
@@ -34,6 +35,45 @@ static_assert(std::tuple_size_v<LineEffects> == numEffectTypes);
 template <typename Visit> void forEachEffect(LineEffects& effects, Visit&& visit)
 {
     std::apply([&visit](auto&... effect) { (visit(effect), ...); }, effects);
+}
+
+// Calls visit(effect) for the effect of EFFECT choice index.
+template <typename Visit> void visitEffect(LineEffects& effects, size_t index, Visit&& visit)
+{
+    size_t position = 0;
+    forEachEffect(effects,
+                  [&position, index, &visit](auto& effect)
+                  {
+                      if (position++ == index)
+                          visit(effect);
+                  });
+}
+
+// An effect that can rest has isSilent(numChannels), true when nothing it heard can still sound, and
+// skipSilence(context), which does for a block of silence all that process would do but the sound: the
+// settings it reads, the glides it steps, the markers it takes. Any other effect is never at rest.
+template <typename Effect, typename = void> struct CanRest : std::false_type
+{
+};
+template <typename Effect>
+struct CanRest<Effect, std::void_t<decltype(std::declval<const Effect&>().isSilent(0))>> : std::true_type
+{
+};
+
+template <typename Effect> bool isAtRest(const Effect& effect, int numChannels)
+{
+    if constexpr (CanRest<Effect>::value)
+        return effect.isSilent(numChannels);
+    else
+        return false;
+}
+
+template <typename Effect> void skipSilence(Effect& effect, EffectContext& context)
+{
+    if constexpr (CanRest<Effect>::value)
+        effect.skipSilence(context);
+    else
+        jassertfalse; // only an effect at rest is skipped
 }
 
 struct CatalogueEntry

@@ -99,8 +99,14 @@ void BramblewayAudioProcessor::runLineFilters(juce::AudioBuffer<float>& buffer, 
     std::array<int, numLines> lines{};
     int count = 0;
     for (int line = 0; line < numLines; ++line)
-        if ((liveValue(Stem::FILTERAPPLYEFFECT, line) != 0.0f) == afterEffect)
+    {
+        if ((liveValue(Stem::FILTERAPPLYEFFECT, line) != 0.0f) != afterEffect)
+            continue;
+        if (idleLines[(size_t) line])
+            keepFilterTime(line);
+        else
             lines[(size_t) count++] = line;
+    }
 
     if (filterLanesEnabled)
     {
@@ -115,5 +121,10 @@ void BramblewayAudioProcessor::runLineFilters(juce::AudioBuffer<float>& buffer, 
             processBlockFilter(buffer, midi, lines[(size_t) n]);
     }
     for (int n = 0; n < count; ++n)
-        sanitiseLineBuffer(lines[(size_t) n]);
+    {
+        const auto line = lines[(size_t) n];
+        for (auto& filter : lineFilters[(size_t) line])
+            filter.settle();
+        sanitiseLineBuffer(line);
+    }
 }

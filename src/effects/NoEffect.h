@@ -14,4 +14,6 @@ public:
     void prepare(const juce::dsp::ProcessSpec&) {}
     void reset() {}
     void process(EffectContext&) {}
+    bool isSilent(int) const noexcept { return true; }
+    void skipSilence(EffectContext&) {}
 };

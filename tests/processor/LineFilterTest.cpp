@@ -72,6 +72,8 @@ TEST(LineFilter, FlatAutomationAtFullCutoffGivesTheFeedbackOfTheExample)
     rig.set("Q0", 0.01f);
     rig.set("ENVNAME0", 0.0f);
     rig.set("LFODEPTH0", 0.0f);
+    // A line that plays, so that its filter runs rather than resting.
+    rig.set(blockParameterID(0, 0), 1.0f);
     rig.run(512);
     for (const auto& filter : rig.processor.lineFilters[0])
     {
@@ -97,6 +99,7 @@ TEST(LineFilter, CutoffAutomationBelowTheMiddleCountsAsFlat)
         rig.set("FILTERTYPE1", 0.0f);
         rig.set("ENVNAME1", 0.0f);
         rig.set("LFODEPTH1", 0.0f);
+        rig.set(blockParameterID(1, 0), 1.0f);
         drawFlat(rig.processor, 1, Stem::CutOff, c.y);
         rig.run(1024);
         EXPECT_NEAR(rig.processor.lineFilters[1][0].getCutoffMod(), c.offset, 1e-6) << c.name;

@@ -38,5 +38,8 @@ public:
     using BramblewayAudioProcessor::lineLevels;
     using BramblewayAudioProcessor::lineVolumeSmoothers;
     using BramblewayAudioProcessor::soloGains;
+
+    using BramblewayAudioProcessor::idleLines;
+    using BramblewayAudioProcessor::setIdleSkipping;
 };
 } // namespace testing_support

@@ -1,6 +1,7 @@
 #include "Filter.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <random>
@@ -124,4 +125,27 @@ TEST(Filter, DivergingStagesStartAgainFromZero)
     for (int i = 0; i < 20000; ++i)
         out = filter.process(1.0);
     EXPECT_NEAR(out, 1.0, 1e-9);
+}
+
+// Under flush-to-zero a dying filter halts just above zero; settling brings it to exact rest, and only then.
+TEST(Filter, SettlesToExactSilenceOnlyOnceEveryStageIsBeyondAFloat)
+{
+    juce::ScopedNoDenormals noDenormals;
+    auto filter = makeFilter(0, 0.02, 0.6);
+    for (int i = 0; i < 1000; ++i)
+        filter.process(0.8);
+    filter.settle();
+    EXPECT_NE(filter.process(0.0), 0.0) << "a sounding filter keeps its stages";
+
+    // Long silence: the stages halt where their update underflows, still above zero.
+    for (int i = 0; i < 2000000; ++i)
+        filter.process(0.0);
+    EXPECT_NE(filter.process(0.0), 0.0) << "flush-to-zero alone leaves the stages above zero";
+    EXPECT_EQ((float) filter.process(0.0), 0.0f) << "yet no float can carry them";
+
+    filter.settle();
+    EXPECT_EQ(filter.process(0.0), 0.0);
+    // A later sound starts exactly as from a fresh filter.
+    auto fresh = makeFilter(0, 0.02, 0.6);
+    EXPECT_EQ(filter.process(0.5), fresh.process(0.5));
 }

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iterator>
 
 namespace
 {
@@ -85,4 +89,102 @@ TEST(MyLfo, ASwitchedWaveKeepsItsOwnPhaseAndGetsTheNewFrequencyOneUpdateLater)
 
     lfo.update(3.0f, 2);
     EXPECT_EQ(lfo.oscillators[2].getFrequency(), 3.0f);
+}
+
+namespace
+{
+struct Glide
+{
+    juce::int64 at;
+    float hertz;
+};
+
+// The framework oscillator the LFO's own replaces, with the same generators, against which it must agree
+// bit for bit.
+juce::dsp::Oscillator<float> frameworkOscillator(int wave)
+{
+    const std::function<float(float)> generators[] = {
+        [](float x) { return std::sin(x); }, [](float x) { return x < 0.0f ? -1.0f : 1.0f; },
+        [](float x) { return (float) ((double) x / juce::MathConstants<double>::pi); },
+        [](float x) { return (float) ((double) x / -juce::MathConstants<double>::pi); }};
+    return juce::dsp::Oscillator<float>(generators[wave]);
+}
+
+std::uint32_t bits(float value)
+{
+    std::uint32_t result;
+    std::memcpy(&result, &value, sizeof result);
+    return result;
+}
+} // namespace
+
+TEST(MyLfo, EveryWaveMatchesTheFrameworkOscillatorBitForBitThroughGlidesAndLongRuns)
+{
+    // Changes that land mid-glide, a rate far above an LFO's, a stop, and a long stretch at the end.
+    const Glide glides[] = {{0, 3.0f},      {1000, 0.37f},     {1500, 11.0f},    {90000, 0.0f},
+                            {100000, 7.5f}, {150000, 4000.0f}, {151000, 0.013f}, {200000, 1.9f}};
+    constexpr juce::int64 length = 3000000;
+    for (int wave = 0; wave < MyLfo::numWaves; ++wave)
+    {
+        MyLfo lfo;
+        lfo.setParamaters({44100.0, 512, 2});
+        lfo.waveType = wave;
+        auto reference = frameworkOscillator(wave);
+        reference.prepare({44100.0, 512, 1});
+        size_t next = 0;
+        juce::int64 mismatches = 0;
+        for (juce::int64 i = 0; i < length; ++i)
+        {
+            if (next < std::size(glides) && glides[next].at == i)
+            {
+                lfo.oscillators[(size_t) wave].setFrequency(glides[next].hertz);
+                reference.setFrequency(glides[next].hertz);
+                ++next;
+            }
+            mismatches += bits(lfo.processSample()) != bits(reference.processSample(0.0f));
+        }
+        EXPECT_EQ(mismatches, 0) << LFOWaveName[wave];
+    }
+}
+
+TEST(MyLfo, SkippingLeavesThePhaseAndGlideWhereAsManySamplesWould)
+{
+    struct Case
+    {
+        const char* name;
+        double sampleRate;
+        float hertz;
+        int skipLength;
+    };
+    // Rates from a crawl to audio, skips from one sample to ten seconds; each skip starts right after a
+    // change of rate, so it begins inside the glide.
+    const Case cases[] = {{"slow, short skips", 48000.0, 0.05f, 7},     {"filter LFO", 48000.0, 2.0f, 512},
+                          {"fast, odd skips", 44100.0, 37.3f, 509},     {"audio rate", 48000.0, 3001.0f, 333},
+                          {"long skips", 96000.0, 0.73f, 960000},       {"stopped", 48000.0, 0.0f, 4096},
+                          {"power-of-two step", 65536.0, 1024.0f, 1000}};
+    for (const auto& c : cases)
+        for (int wave = 0; wave < MyLfo::numWaves; ++wave)
+        {
+            MyLfo skipped, stepped;
+            for (auto* lfo : {&skipped, &stepped})
+            {
+                lfo->setParamaters({c.sampleRate, 512, 2});
+                lfo->update(c.hertz, wave);
+                lfo->update(c.hertz, wave);
+            }
+            juce::int64 mismatches = 0;
+            for (int round = 0; round < 40; ++round)
+            {
+                skipped.skip(c.skipLength);
+                for (int i = 0; i < c.skipLength; ++i)
+                    stepped.processSample();
+                // Both run on, so what the skip left behind, phase and glide, shows in the outputs.
+                for (int i = 0; i < 64; ++i)
+                    mismatches += bits(skipped.processSample()) != bits(stepped.processSample());
+                const float hertz = c.hertz * (round % 2 == 0 ? 1.5f : 1.0f / 1.5f);
+                skipped.update(hertz, wave);
+                stepped.update(hertz, wave);
+            }
+            EXPECT_EQ(mismatches, 0) << c.name << ", " << LFOWaveName[wave];
+        }
 }
