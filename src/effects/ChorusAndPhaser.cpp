@@ -1,6 +1,5 @@
 #include "ChorusAndPhaser.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -173,7 +172,8 @@ void AllPassPhaser::process(const juce::dsp::ProcessContextReplacing<float>& con
     jassert(channels <= (size_t) maxChannels);
     if (channels == 0)
         return;
-    float* samples[maxChannels] = {block.getChannelPointer(0), block.getChannelPointer(channels - 1)};
+    // A mono block fills the unused second place with its one channel.
+    float* samples[maxChannels] = {block.getChannelPointer(0), block.getChannelPointer(channels > 1 ? 1 : 0)};
     if (channels == 1)
         processChannels<1>(samples, (int) block.getNumSamples());
     else
