@@ -196,8 +196,9 @@ inline double waveshaper1Curve(double v)
 }
 inline std::optional<float> waveshaper1(float x, const DistortionState& s)
 {
-    const double k10 = ((double) s.drive - 1.0) * 49.0 / 99.0 + 1.0;
-    return (float) (waveshaper1Curve(k10 * x * 0.686306) * s.threshold / 20.0);
+    // Scale factors first: the one division left on the way from x to the result is the curve's.
+    const double k10 = ((double) s.drive - 1.0) * (49.0 / 99.0) + 1.0;
+    return (float) (waveshaper1Curve(k10 * x * 0.686306) * ((double) s.threshold / 20.0));
 }
 inline std::optional<float> waveshaper2(float x, const DistortionState& s)
 {
