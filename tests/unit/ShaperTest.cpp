@@ -204,7 +204,7 @@ std::vector<float> waveshaperInputs(const std::vector<float>& drives)
 TEST(Shapers, Waveshaper1MatchesItsDirectFormAcrossInputsDrivesAndThresholds)
 {
     // Both forms evaluate the curve in double precision and round once to float, so they may land one
-    // float step (2^-23 relative) apart; two steps leave room and still catch any single-precision stage.
+    // float step (2^-23 relative) apart; two steps leave room, while a single-precision stage lands further.
     // Near 0 both subtract numbers close to 1, which bounds their agreement at about 1e-17 absolute.
     // Where the direct form overflows neither may give a finite value: the effect silences both.
     constexpr float relative = 0x1p-22f, absolute = 1e-16f;
