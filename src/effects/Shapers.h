@@ -180,13 +180,25 @@ inline std::optional<float> nonLinear2(float x, const DistortionState& s)
     const float e = a > 1.0f ? (c + 1.0f) * 0.5f : a;
     return (x < 0.0f ? -e : e) * s.threshold;
 }
+// (e^v − e^(−v(1 + ε))) / (e^−v + e^v) with ε = e^(−0.75 √|v|), divided through by e^|v|: three
+// exponentials instead of four, none of which can overflow. Where the undivided form overflows it has no
+// finite value, which the effect silences, and that stays so.
+inline double waveshaper1Curve(double v)
+{
+    const double epsilon = std::exp(-0.75 * std::sqrt(std::abs(v)));
+    // ln of the largest double: e^u is finite up to here.
+    constexpr double largestExponent = 709.782712893384;
+    if (!(v <= largestExponent && -v * (epsilon + 1.0) <= largestExponent))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double fall = std::exp(-2.0 * std::abs(v));
+    const double lag = std::exp(-v * epsilon);
+    return (v >= 0.0 ? 1.0 - fall * lag : fall - lag) / (1.0 + fall);
+}
 inline std::optional<float> waveshaper1(float x, const DistortionState& s)
 {
-    const double k10 = ((double) s.drive - 1.0) * 49.0 / 99.0 + 1.0;
-    const double v = k10 * x * 0.686306;
-    const double q = std::exp(-0.75 * std::sqrt(std::abs(v))) + 1.0;
-    const double rising = std::exp(v);
-    return (float) ((rising - std::exp(-v * q)) / (std::exp(-v) + rising) * s.threshold / 20.0);
+    // Scale factors first: the one division left on the way from x to the result is the curve's.
+    const double k10 = ((double) s.drive - 1.0) * (49.0 / 99.0) + 1.0;
+    return (float) (waveshaper1Curve(k10 * x * 0.686306) * ((double) s.threshold / 20.0));
 }
 inline std::optional<float> waveshaper2(float x, const DistortionState& s)
 {

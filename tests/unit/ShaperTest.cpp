@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -153,4 +154,107 @@ TEST(Shapers, DistortionModesThatPassLeaveTheInputBitExactWhateverTheMix)
         }
     EXPECT_EQ(distortion2::process(settings(-1, 12.0f, 0.5f, 0.3f), 0.4f), 0.4f);
     EXPECT_EQ(distortion2::process(settings(12, 12.0f, 0.5f, 0.3f), 0.4f), 0.4f);
+}
+
+namespace
+{
+// The curve of "Waveshaper 1" as first written, with four exponentials: the reference for the cheaper form.
+double directCurve(double v)
+{
+    const double q = std::exp(-0.75 * std::sqrt(std::abs(v))) + 1.0;
+    return (std::exp(v) - std::exp(-v * q)) / (std::exp(-v) + std::exp(v));
+}
+
+float directWaveshaper1(float x, float drive, float threshold)
+{
+    const double k10 = ((double) drive - 1.0) * 49.0 / 99.0 + 1.0;
+    return (float) (directCurve(k10 * x * 0.686306) * threshold / 20.0);
+}
+
+constexpr double largestExponent = 709.782712893384; // e^u overflows beyond
+
+// 0, then ±1e-12 to ±1e5, 40 steps a decade; the extremes and non-finite values; and for every drive the
+// floats on both sides of where the direct form's exponentials overflow.
+std::vector<float> waveshaperInputs(const std::vector<float>& drives)
+{
+    std::vector<float> inputs{0.0f,
+                              std::numeric_limits<float>::denorm_min(),
+                              std::numeric_limits<float>::min(),
+                              std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    for (int step = -12 * 40; step <= 5 * 40; ++step)
+        inputs.push_back((float) std::pow(10.0, step / 40.0));
+    for (float drive : drives)
+    {
+        const double k10 = ((double) drive - 1.0) * 49.0 / 99.0 + 1.0;
+        float x = (float) (largestExponent / (k10 * 0.686306));
+        for (int i = 0; i < 20; ++i)
+            x = std::nextafter(x, 0.0f);
+        for (int i = 0; i < 40; ++i, x = std::nextafter(x, INFINITY))
+            inputs.push_back(x);
+    }
+    const auto positives = inputs.size();
+    for (size_t i = 0; i < positives; ++i)
+        inputs.push_back(-inputs[i]);
+    return inputs;
+}
+} // namespace
+
+TEST(Shapers, Waveshaper1MatchesItsDirectFormAcrossInputsDrivesAndThresholds)
+{
+    // Both forms evaluate the curve in double precision and round once to float, so they may land one
+    // float step (2^-23 relative) apart; two steps leave room, while a single-precision stage lands further.
+    // Near 0 both subtract numbers close to 1, which bounds their agreement at about 1e-17 absolute.
+    // Where the direct form overflows neither may give a finite value: the effect silences both.
+    constexpr float relative = 0x1p-22f, absolute = 1e-16f;
+    const std::vector<float> drives{0.0f, 0.01f, 1.0f, 2.5f, 7.0f, 12.5f, 24.99f, 25.0f};
+    const auto inputs = waveshaperInputs(drives);
+    const int mode = dist2ChoicesStr.indexOf("Waveshaper 1");
+    for (float drive : drives)
+        for (float threshold : {0.0f, 0.02f, 0.35f, 0.999f, 1.0f})
+        {
+            const auto state = settings(mode, drive, threshold);
+            struct Mismatch
+            {
+                float x, expected, actual;
+            };
+            std::optional<Mismatch> first;
+            for (float x : inputs)
+            {
+                const float expected = directWaveshaper1(x, drive, threshold);
+                const float actual = *distortion2::waveshaper1(x, state);
+                const bool agree = std::isfinite(expected) ? std::abs(actual - expected) <=
+                                                                 relative * std::abs(expected) + absolute
+                                                           : !std::isfinite(actual);
+                if (!agree && !first)
+                    first = Mismatch{x, expected, actual};
+            }
+            EXPECT_FALSE(first) << "drive " << drive << ", threshold " << threshold << ", input " << first->x
+                                << ": " << first->actual << " against " << first->expected;
+        }
+}
+
+TEST(Shapers, Waveshaper1GivesNoFiniteValueExactlyWhereItsDirectFormOverflows)
+{
+    // Double by double across both edges. Below 0 the direct form's e^(-v(1 + e^(-0.75 sqrt|v|)))
+    // overflows a hair before its e^-v does.
+    const double negativeEdge = -largestExponent / (1.0 + std::exp(-0.75 * std::sqrt(largestExponent)));
+    for (double edge : {largestExponent, negativeEdge})
+    {
+        double v = edge;
+        for (int i = 0; i < 30; ++i)
+            v = std::nextafter(v, 0.0);
+        for (int i = 0; i < 60; ++i, v = std::nextafter(v, edge * 2.0))
+        {
+            const double expected = directCurve(v);
+            const double actual = distortion2::waveshaper1Curve(v);
+            EXPECT_EQ(std::isfinite(actual), std::isfinite(expected)) << v;
+            if (std::isfinite(expected))
+            {
+                // The direct form rounds exponents of about 710, so it holds about 710 double steps.
+                EXPECT_NEAR(actual, expected, 1e-12) << v;
+            }
+        }
+    }
 }
