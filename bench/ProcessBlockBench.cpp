@@ -290,6 +290,9 @@ double residentBytes()
 void residentMemory(benchmark::State& state)
 {
     const double rate = (double) state.range(0);
+    // Large buffers mapped on their own and given back when freed, so no instance runs in pages an
+    // earlier one left resident.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     // What the first instance of a process sets up once is not the instance's.
     BramblewayAudioProcessor().prepareToPlay(rate, 512);
     for (auto _ : state)
