@@ -32,7 +32,7 @@ bool inBlock(int marker, int samples)
     return marker >= 0 && marker < samples;
 }
 
-bool sameSettings(const juce::Reverb::Parameters& a, const juce::Reverb::Parameters& b)
+bool sameSettings(const ReverbTank::Parameters& a, const ReverbTank::Parameters& b)
 {
     return a.roomSize == b.roomSize && a.damping == b.damping && a.wetLevel == b.wetLevel &&
            a.dryLevel == b.dryLevel && a.width == b.width && a.freezeMode == b.freezeMode;
@@ -46,14 +46,13 @@ bool holdsSound(const juce::AudioBuffer<float>& buffer, int samples)
     return false;
 }
 
-// The framework reverb ramps its gains over 10 ms.
+// The reverb ramps its gains over 10 ms.
 constexpr double reverbGlideSeconds = 0.01;
 } // namespace
 
 void ReverbEffect::prepare(const juce::dsp::ProcessSpec& spec)
 {
-    // Below this rate the framework reverb's shortest all-pass (225 samples at 44.1 kHz) gets no sample
-    // at all and its index wraps by zero.
+    // Below this rate the reverb's shortest all-pass (225 samples at 44.1 kHz) would get no sample at all.
     constexpr double lowestReverbRate = 196.0;
     const double rate = std::max(spec.sampleRate, lowestReverbRate);
     reverb.setSampleRate(rate);
