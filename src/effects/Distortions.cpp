@@ -36,12 +36,17 @@ void ObsDistEffect::process(EffectContext& context)
     state.threshold = settings.modulated(Stem::DISTTRESHOLD, 1.0f, 0.0f, 1.0f);
 
     context.markHoldingData();
-    for (int channel = 0; channel < context.numChannels; ++channel)
-    {
-        float* samples = context.buffer.getWritePointer(channel);
-        for (int i = 0; i < context.numSamples; ++i)
-            samples[i] = shaping::finiteOrZero(obs_dist::process(state, samples[i]));
-    }
+    shaping::withMode<obs_dist::shapers.size()>(
+        state.mode,
+        [this, &context](auto mode)
+        {
+            for (int channel = 0; channel < context.numChannels; ++channel)
+            {
+                float* samples = context.buffer.getWritePointer(channel);
+                for (int i = 0; i < context.numSamples; ++i)
+                    samples[i] = shaping::finiteOrZero(obs_dist::processAt<mode>(state, samples[i]));
+            }
+        });
 }
 
 void DistortionEffect::prepare(const juce::dsp::ProcessSpec& spec)
@@ -70,14 +75,21 @@ void DistortionEffect::process(EffectContext& context)
         return;
 
     float* const* samples = context.buffer.getArrayOfWritePointers();
-    for (int i = 0; i < numSamples; ++i)
-    {
-        state.threshold = threshold.getNextValue();
-        state.drive = drive.getNextValue();
-        // Some shapers overflow or divide by almost 0 at extreme settings: not a value for the filter.
-        for (int channel = 0; channel < numChannels; ++channel)
-            samples[channel][i] = shaping::finiteOrZero(distortion2::process(state, samples[channel][i]));
-    }
+    shaping::withMode<distortion2::shapers.size()>(
+        state.mode,
+        [this, samples, numSamples, numChannels](auto mode)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                state.threshold = threshold.getNextValue();
+                state.drive = drive.getNextValue();
+                // Some shapers overflow or divide by almost 0 at extreme settings: not a value for the
+                // filter.
+                for (int channel = 0; channel < numChannels; ++channel)
+                    samples[channel][i] =
+                        shaping::finiteOrZero(distortion2::processAt<mode>(state, samples[channel][i]));
+            }
+        });
 
     filterWithGlidingCutoff(cutoff, filters, context.buffer.getArrayOfWritePointers(), numChannels,
                             numSamples);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 // One distortion's settings: per block for "Obs-DIST", per sample (the ramps) for "DISTORTION".
 struct DistortionState
@@ -42,6 +44,37 @@ float shapeAndBlend(const std::array<Shaper, size>& table, const DistortionState
     const auto mode = (std::size_t) state.mode;
     const std::optional<float> wet = mode < size ? table[mode](x, state) : std::nullopt;
     return wet ? blend(*wet, x, state.mix) : x;
+}
+
+// The same with the mode fixed at compile time, so that a loop over a block calls its shaper inline; a
+// mode beyond the table passes the input.
+template <const auto& table, std::size_t mode, typename Blend>
+float shapeAndBlendAt(const DistortionState& state, float x, Blend blend)
+{
+    if constexpr (mode < std::tuple_size_v<std::decay_t<decltype(table)>>)
+    {
+        const std::optional<float> wet = table[mode](x, state);
+        return wet ? blend(*wet, x, state.mix) : x;
+    }
+    else
+    {
+        return x;
+    }
+}
+
+template <std::size_t size, typename Run, std::size_t... modes>
+void withModeIn(std::size_t mode, Run& run, std::index_sequence<modes...>)
+{
+    const bool inTable =
+        ((mode == modes && (run(std::integral_constant<std::size_t, modes>{}), true)) || ...);
+    if (!inTable)
+        run(std::integral_constant<std::size_t, size>{});
+}
+
+// Calls run once per block with the mode as a compile-time constant (size when out of the table).
+template <std::size_t size, typename Run> void withMode(int mode, Run&& run)
+{
+    withModeIn<size>((std::size_t) mode, run, std::make_index_sequence<size>{});
 }
 } // namespace shaping
 
@@ -97,10 +130,15 @@ inline std::optional<float> foldBack(float x, const DistortionState& s)
 inline constexpr std::array<Shaper, 7> shapers{soft,      cubicSoftClip, arcTangent, hardClip,
                                                quadratic, cubic,         foldBack};
 
+inline constexpr auto blend = [](float a, float dry, float mix) { return mix * a + (1.0f - mix) * dry; };
+
 inline float process(const DistortionState& state, float x)
 {
-    return shaping::shapeAndBlend(shapers, state, x,
-                                  [](float a, float dry, float mix) { return mix * a + (1.0f - mix) * dry; });
+    return shaping::shapeAndBlend(shapers, state, x, blend);
+}
+template <std::size_t mode> float processAt(const DistortionState& state, float x)
+{
+    return shaping::shapeAndBlendAt<shapers, mode>(state, x, blend);
 }
 } // namespace obs_dist
 
@@ -213,10 +251,15 @@ inline constexpr std::array<Shaper, 12> shapers{byPass,     analogClip1, analogC
                                                 squareRoot, nonLinear2,  waveshaper1, waveshaper2};
 
 // Half shaped and half dry at mix 0, only shaped at mix 1.
+inline constexpr auto blend = [](float w, float dry, float mix)
+{ return ((mix + 1.0f) * w + (1.0f - mix) * dry) * 0.5f; };
+
 inline float process(const DistortionState& state, float x)
 {
-    return shaping::shapeAndBlend(shapers, state, x,
-                                  [](float w, float dry, float mix)
-                                  { return ((mix + 1.0f) * w + (1.0f - mix) * dry) * 0.5f; });
+    return shaping::shapeAndBlend(shapers, state, x, blend);
+}
+template <std::size_t mode> float processAt(const DistortionState& state, float x)
+{
+    return shaping::shapeAndBlendAt<shapers, mode>(state, x, blend);
 }
 } // namespace distortion2
