@@ -1,5 +1,17 @@
 #include "ReverbTank.h"
 
+#include <xmmintrin.h>
+
+namespace
+{
+// Delay::undenormalise in each lane.
+__m128 undenormalise(__m128 x)
+{
+    const __m128 tenth = _mm_set1_ps(0.1f);
+    return _mm_sub_ps(_mm_add_ps(x, tenth), tenth);
+}
+} // namespace
+
 ReverbTank::ReverbTank()
 {
     setParameters(Parameters());
@@ -19,7 +31,6 @@ void ReverbTank::Delay::setSize(int newSize)
 
 void ReverbTank::Delay::clear() noexcept
 {
-    last = 0.0f;
     std::fill(buffer.begin(), buffer.end(), 0.0f);
 }
 
@@ -34,10 +45,12 @@ void ReverbTank::setSampleRate(double sampleRate)
     {
         const int spread = channel == 0 ? 0 : stereoSpread;
         for (size_t i = 0; i < numCombs; ++i)
-            combs[channel][i].setSize((rate * (combTunings[i] + spread)) / 44100);
+            combs[channel * numCombs + i].setSize((rate * (combTunings[i] + spread)) / 44100);
         for (size_t i = 0; i < numAllPasses; ++i)
             allPasses[channel][i].setSize((rate * (allPassTunings[i] + spread)) / 44100);
     }
+
+    combStates.fill(0.0f);
 
     constexpr double smoothTime = 0.01;
     for (auto* ramp : {&damping, &feedback, &dryGain, &wetGain1, &wetGain2})
@@ -60,9 +73,9 @@ void ReverbTank::setParameters(const Parameters& newParameters)
 
 void ReverbTank::reset() noexcept
 {
-    for (auto& channel : combs)
-        for (auto& comb : channel)
-            comb.clear();
+    for (auto& comb : combs)
+        comb.clear();
+    combStates.fill(0.0f);
     for (auto& channel : allPasses)
         for (auto& allPass : channel)
             allPass.clear();
@@ -70,8 +83,7 @@ void ReverbTank::reset() noexcept
 
 void ReverbTank::processStereo(float* left, float* right, int numSamples) noexcept
 {
-    auto& combsL = combs[0];
-    auto& combsR = combs[1];
+    constexpr size_t lanes = numChannels * numCombs;
     for (int i = 0; i < numSamples; ++i)
     {
         const float input = (left[i] + right[i]) * gain;
@@ -79,11 +91,29 @@ void ReverbTank::processStereo(float* left, float* right, int numSamples) noexce
         const float feedbackLevel = feedback.getNextValue();
         const float undamped = 1.0f - damp;
 
+        alignas(16) std::array<float, lanes> outputs, written;
+        for (size_t k = 0; k < lanes; ++k)
+            outputs[k] = combs[k].read();
+        const __m128 undampedLanes = _mm_set1_ps(undamped), dampLanes = _mm_set1_ps(damp);
+        const __m128 inputLanes = _mm_set1_ps(input), feedbackLanes = _mm_set1_ps(feedbackLevel);
+        for (size_t k = 0; k < lanes; k += 4)
+        {
+            const __m128 state =
+                undenormalise(_mm_add_ps(_mm_mul_ps(_mm_load_ps(&outputs[k]), undampedLanes),
+                                         _mm_mul_ps(_mm_load_ps(&combStates[k]), dampLanes)));
+            _mm_store_ps(&combStates[k], state);
+            _mm_store_ps(&written[k],
+                         undenormalise(_mm_add_ps(inputLanes, _mm_mul_ps(state, feedbackLanes))));
+        }
+        for (size_t k = 0; k < lanes; ++k)
+            combs[k].write(written[k]);
+
+        // Each channel sums its combs in their order.
         float outL = 0.0f, outR = 0.0f;
         for (size_t j = 0; j < numCombs; ++j)
         {
-            outL += combsL[j].comb(input, undamped, damp, feedbackLevel);
-            outR += combsR[j].comb(input, undamped, damp, feedbackLevel);
+            outL += outputs[j];
+            outR += outputs[numCombs + j];
         }
         for (size_t j = 0; j < numAllPasses; ++j)
         {

@@ -26,7 +26,7 @@ public:
 private:
     static constexpr size_t numCombs = 8, numAllPasses = 4, numChannels = 2;
 
-    // One delay line of the tank; a comb also keeps its damping filter's state.
+    // One delay line of the tank.
     struct Delay
     {
         void setSize(int newSize);
@@ -45,13 +45,11 @@ private:
                 index = 0;
         }
 
-        float comb(float input, float undamped, float damp, float feedbackLevel) noexcept
+        float read() const noexcept { return buffer[(size_t) index]; }
+        void write(float value) noexcept
         {
-            const float output = buffer[(size_t) index];
-            last = undenormalise(output * undamped + last * damp);
-            buffer[(size_t) index] = undenormalise(input + last * feedbackLevel);
+            buffer[(size_t) index] = value;
             advance();
-            return output;
         }
 
         float allPass(float input) noexcept
@@ -64,12 +62,14 @@ private:
 
         std::vector<float> buffer;
         int size = 0, index = 0;
-        float last = 0.0f;
     };
 
     Parameters parameters;
     float gain = 0.015f;
-    std::array<std::array<Delay, numCombs>, numChannels> combs;
+    // Channel 0's combs, then channel 1's, with their damping filters' states beside them: the sixteen
+    // combs' arithmetic runs in vector lanes, each lane as the comb would alone.
+    std::array<Delay, numChannels * numCombs> combs;
+    alignas(16) std::array<float, numChannels * numCombs> combStates{};
     std::array<std::array<Delay, numAllPasses>, numChannels> allPasses;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 };

@@ -19,7 +19,13 @@ struct Case
     std::vector<Parameters> settings; // one per stretch of the run, so the ramps glide between them
     std::vector<int> blockSizes;      // cycled through
     double seconds;
-    bool resetHalfway = false;
+    // Halfway through, both are reset, or prepared again at the same rate (which keeps the positions).
+    enum class Halfway
+    {
+        nothing,
+        reset,
+        prepare
+    } halfway = Halfway::nothing;
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -41,7 +47,8 @@ const Case cases[] = {
      {64, 1, 333},
      3.0},
     {"96 kHz, odd blocks", 96000.0, {dampedNarrow, large}, {509, 7}, 2.0},
-    {"low rate, reset halfway", 8000.0, {large, frozen}, {100}, 4.0, true},
+    {"low rate, reset halfway", 8000.0, {large, frozen}, {100}, 4.0, Case::Halfway::reset},
+    {"prepared again halfway", 48000.0, {dampedNarrow}, {256}, 2.0, Case::Halfway::prepare},
     {"a long tail", 48000.0, {large}, {1024}, 20.0},
 };
 
@@ -75,10 +82,18 @@ TEST_P(ReverbTankMatches, TheFrameworkReverbBitForBit)
         const auto& settings = c.settings[(size_t) (position / stretch)];
         framework.setParameters(settings);
         tank.setParameters(settings);
-        if (c.resetHalfway && !wasReset && position >= total / 2)
+        if (c.halfway != Case::Halfway::nothing && !wasReset && position >= total / 2)
         {
-            framework.reset();
-            tank.reset();
+            if (c.halfway == Case::Halfway::reset)
+            {
+                framework.reset();
+                tank.reset();
+            }
+            else
+            {
+                framework.setSampleRate(c.sampleRate);
+                tank.setSampleRate(c.sampleRate);
+            }
             wasReset = true;
         }
         // The input stops for the last quarter, so the tails ring on their own.
