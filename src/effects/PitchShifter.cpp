@@ -19,13 +19,14 @@ double wrapPhase(double phase)
     return phase;
 }
 
-// A tap during one block. Its delay changes by 1 - ratio samples per sample, so it reads the input at
-// ratio times its speed; the phase step is worked out again only when the pitch moves.
-struct PitchTap
+// The phase step of a tap for a pitch in octaves: each tap's delay changes by 1 - ratio samples per
+// sample, so it reads the input at ratio times its speed. Worked out again only when the pitch moves; the
+// two taps glide together, so while a slide moves the pitch one exponential serves both.
+struct PitchStep
 {
-    PitchTap(double startPhase, float tapSampleRate) : phase(startPhase), sampleRate(tapSampleRate) {}
+    explicit PitchStep(float stepSampleRate) : sampleRate(stepSampleRate) {}
 
-    double advance(double octaves)
+    double at(double octaves)
     {
         if (octaves != lastOctaves)
         {
@@ -33,11 +34,9 @@ struct PitchTap
             const double ratio = std::exp2(octaves);
             step = (double) ((float) ((1.0 - ratio) * 1000.0 / PitchShifterEffect::windowMs) / sampleRate);
         }
-        phase = wrapPhase(phase + step);
-        return phase;
+        return step;
     }
 
-    double phase;
     float sampleRate;
     double lastOctaves = std::numeric_limits<double>::quiet_NaN();
     double step = 0.0;
@@ -96,7 +95,8 @@ void PitchShifterEffect::process(EffectContext& context)
     const int start = ring.moveBlockIn(context.buffer, numChannels, numSamples);
 
     float* const* out = context.buffer.getArrayOfWritePointers();
-    std::array<PitchTap, 2> taps{PitchTap{phases[0], sampleRate}, PitchTap{phases[1], sampleRate}};
+    PitchStep pitchStep{sampleRate};
+    auto tapPhases = phases;
     // Both taps in one pass: each output sample still gets tap 0 first, then tap 1.
     for (int i = 0; i < numSamples; ++i)
     {
@@ -104,8 +104,9 @@ void PitchShifterEffect::process(EffectContext& context)
         for (size_t tap = 0; tap < 2; ++tap)
         {
             const float slideOctaves = slides[tap].getNextValue();
-            const double phase = taps[tap].advance(musical ? semitoneOctaves + octave + slideOctaves
-                                                           : (double) (slideOctaves + shift));
+            const double octaves =
+                musical ? semitoneOctaves + octave + slideOctaves : (double) (slideOctaves + shift);
+            const double phase = tapPhases[tap] = wrapPhase(tapPhases[tap] + pitchStep.at(octaves));
             const auto position =
                 (float) ((double) (start + i) - context.sampleRate * phase * windowMs / 1000.0);
             const auto read = ring_reader::locate(position, ring.size);
@@ -118,6 +119,5 @@ void PitchShifterEffect::process(EffectContext& context)
             }
         }
     }
-    for (size_t tap = 0; tap < 2; ++tap)
-        phases[tap] = taps[tap].phase;
+    phases = tapPhases;
 }
