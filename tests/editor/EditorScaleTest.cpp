@@ -2,6 +2,7 @@
 // and proportions, the size kept in the processor's state, and button texts that fit at every size.
 
 #include "EditorFixture.h"
+#include "EngineDisplay.h"
 
 #include <functional>
 #include <map>
@@ -110,8 +111,12 @@ TEST_F(EditorTest, ScalesTheWholeLayoutFrom70To200Percent)
 
 TEST_F(EditorTest, PaintsItsLayoutScaledAndWritesASnapshotPerSize)
 {
+    // As the 100 % picture shows it.
     setBlock(0, 0, true);
+    setBlock(0, 3, true);
+    setPlain(Stem::Dur, 0, (float) myNotetUnitSA.indexOf("8n"));
     editor->selectLine(1);
+    engineDisplay(processor).meterLevels[4][0] = 6.0f;
     for (const auto& s : scales)
     {
         editor->setSize(s.window.x, s.window.y);
