@@ -333,9 +333,9 @@ double BramblewayAudioProcessor::getEditorScale() const
 
 void BramblewayAudioProcessor::setEditorScale(double scale)
 {
-    scale = editorScale::limited(scale);
-    if (scale != getEditorScale())
-        parameters.state.setProperty(editorScale::property, scale, nullptr);
+    // A scale that gives the window the size it has changes nothing: opening the editor writes nothing.
+    if (editorScale::windowSize(scale) != editorScale::windowSize(getEditorScale()))
+        parameters.state.setProperty(editorScale::property, editorScale::limited(scale), nullptr);
 }
 
 juce::AudioProcessorEditor* BramblewayAudioProcessor::createEditor()
