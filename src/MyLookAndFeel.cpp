@@ -209,8 +209,10 @@ bool FittedButtonLookAndFeel::fitsFrameworkLayout(juce::TextButton& button)
     const int fontHeight = juce::roundToInt(font.getHeight() * 0.6f);
     const int leftIndent = juce::jmin(fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
     const int rightIndent = juce::jmin(fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
-    return font.getStringWidthFloat(button.getButtonText()) <=
-           (float) (button.getWidth() - leftIndent - rightIndent);
+    // The framework squeezes a line this far to keep it whole; beyond that it breaks it or cuts it short.
+    const float squeezed = font.getStringWidthFloat(button.getButtonText().trim()) *
+                           juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    return squeezed < (float) (button.getWidth() - leftIndent - rightIndent);
 }
 
 std::pair<juce::Rectangle<int>, juce::Font> FittedButtonLookAndFeel::fittedText(juce::TextButton& button)

@@ -32,8 +32,8 @@ public:
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 };
 
-// The framework's text buttons, except that a text which would not fit on one line at the framework's size
-// is set smaller until it does, instead of breaking into two lines or losing letters.
+// The framework's text buttons, except that a text the framework would break into two lines or cut short
+// is set on one line at its full width, in a font small enough for that.
 class FittedButtonLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -42,7 +42,7 @@ public:
 
     // Where the text goes and the font it takes there.
     static std::pair<juce::Rectangle<int>, juce::Font> fittedText(juce::TextButton& button);
-    // Whether the framework's own drawing shows the text on one line at its full width.
+    // Whether the framework's own drawing shows the whole text on one line.
     bool fitsFrameworkLayout(juce::TextButton& button);
 };
 
