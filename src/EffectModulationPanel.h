@@ -102,7 +102,7 @@ private:
 public:
     juce::Label gridLabel, speedLabel, durationLabel;
     BoundToggle solo;
-    juce::TextButton clearAutomation;
+    FittedTextButton clearAutomation;
     BoundBox speedBox, durBox;
     BoundKnob gridKnob;
 

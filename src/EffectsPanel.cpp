@@ -66,7 +66,7 @@ void EffectPanel::setFilterPanel(int line)
     currentLine = line;
     resized();
     repaint();
-    if (auto* editor = dynamic_cast<BramblewayAudioProcessorEditor*>(getParentComponent()))
+    if (auto* editor = findParentComponentOfClass<BramblewayAudioProcessorEditor>())
     {
         editor->selectedLine = currentLine;
         for (auto* row : editor->grids)

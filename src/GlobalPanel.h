@@ -42,7 +42,8 @@ private:
 public:
     juce::Label titleLabel;
     BoundKnob volumeKnob, resyncKnob;
-    juce::TextButton resetButton, saveButton, deleteButton;
+    FittedTextButton resetButton;
+    juce::TextButton saveButton, deleteButton;
     PresetBox presetBox;
     BoundKnob dryWetKnob;
     juce::Label barLabel, presetsLabel;

@@ -224,7 +224,7 @@ void Grids::setCallbacks()
     soloButton.onClick = [this]
     {
         selectThisLine();
-        if (auto* editor = dynamic_cast<BramblewayAudioProcessorEditor*>(getParentComponent()))
+        if (auto* editor = findParentComponentOfClass<BramblewayAudioProcessorEditor>())
             editor->setSoloFlag(line, soloButton.getToggleState());
         repaint();
     };
@@ -232,7 +232,7 @@ void Grids::setCallbacks()
 
 void Grids::selectThisLine()
 {
-    if (auto* editor = dynamic_cast<BramblewayAudioProcessorEditor*>(getParentComponent()))
+    if (auto* editor = findParentComponentOfClass<BramblewayAudioProcessorEditor>())
         editor->selectLine(line);
     processor.editLine = line;
 }

@@ -184,6 +184,70 @@ void ZelLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width
     g.strokePath(outline, juce::PathStrokeType(!enabled ? 0.3f : (hot ? 2.0f : 2.2f)));
 }
 
+//==============================================================================
+namespace
+{
+// The framework's button text: at most 15 high and 0.6 of the button's height, 4 from the top and bottom.
+float frameworkButtonFontHeight(const juce::TextButton& button)
+{
+    return juce::jmin(15.0f, (float) button.getHeight() * 0.6f);
+}
+
+int buttonTextIndentY(const juce::TextButton& button)
+{
+    return juce::jmin(4, button.proportionOfHeight(0.3f));
+}
+
+// Clear of the rounded corners at mid-height.
+constexpr int fittedTextIndentX = 3;
+} // namespace
+
+bool FittedButtonLookAndFeel::fitsFrameworkLayout(juce::TextButton& button)
+{
+    const juce::Font font(frameworkButtonFontHeight(button));
+    const int cornerSize = juce::jmin(button.getHeight(), button.getWidth()) / 2;
+    const int fontHeight = juce::roundToInt(font.getHeight() * 0.6f);
+    const int leftIndent = juce::jmin(fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+    const int rightIndent = juce::jmin(fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+    // The framework squeezes a line this far to keep it whole; beyond that it breaks it or cuts it short.
+    const float squeezed = font.getStringWidthFloat(button.getButtonText().trim()) *
+                           juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    return squeezed < (float) (button.getWidth() - leftIndent - rightIndent);
+}
+
+std::pair<juce::Rectangle<int>, juce::Font> FittedButtonLookAndFeel::fittedText(juce::TextButton& button)
+{
+    const auto area = button.getLocalBounds().reduced(fittedTextIndentX, buttonTextIndentY(button));
+    const auto text = button.getButtonText();
+    juce::Font font(frameworkButtonFontHeight(button));
+    // Text widths grow in proportion to the height, give or take the rounding of single glyphs.
+    const float width = font.getStringWidthFloat(text);
+    if (width > (float) area.getWidth() && width > 0.0f)
+        font.setHeight(font.getHeight() * (float) area.getWidth() / width);
+    while (font.getStringWidthFloat(text) > (float) area.getWidth() && font.getHeight() > 1.0f)
+        font.setHeight(font.getHeight() - 0.25f);
+    return {area, font};
+}
+
+void FittedButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button,
+                                             bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    if (fitsFrameworkLayout(button))
+    {
+        juce::LookAndFeel_V4::drawButtonText(g, button, shouldDrawButtonAsHighlighted,
+                                             shouldDrawButtonAsDown);
+        return;
+    }
+    const auto [area, font] = fittedText(button);
+    g.setFont(font);
+    g.setColour(button
+                    .findColour(button.getToggleState() ? juce::TextButton::textColourOnId
+                                                        : juce::TextButton::textColourOffId)
+                    .withMultipliedAlpha(button.isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText(button.getButtonText(), area, juce::Justification::centred, 1, 1.0f);
+}
+
+//==============================================================================
 EditorLooks::EditorLooks()
 {
     controls.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);

@@ -32,6 +32,20 @@ public:
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 };
 
+// The framework's text buttons, except that a text the framework would break into two lines or cut short
+// is set on one line at its full width, in a font small enough for that.
+class FittedButtonLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    void drawButtonText(juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
+                        bool shouldDrawButtonAsDown) override;
+
+    // Where the text goes and the font it takes there.
+    static std::pair<juce::Rectangle<int>, juce::Font> fittedText(juce::TextButton& button);
+    // Whether the framework's own drawing shows the whole text on one line.
+    bool fitsFrameworkLayout(juce::TextButton& button);
+};
+
 // The editor's look-and-feels, one object of each class: the combo boxes (and their popup menus) take
 // MyLookAndFeel, the knobs ZelLookAndFeel; every other control keeps the framework's default look.
 struct EditorLooks
@@ -40,6 +54,7 @@ struct EditorLooks
 
     MyLookAndFeel controls;
     ZelLookAndFeel knobs;
+    FittedButtonLookAndFeel buttons;
 };
 
 // The editor owns its looks; its controls find them through their parents.
@@ -88,6 +103,8 @@ private:
 
 // A combo box in the editor's look.
 using EditorComboBox = WithEditorLook<juce::ComboBox, &EditorLooks::controls>;
+// A text button whose text always fits on one line.
+using FittedTextButton = WithEditorLook<juce::TextButton, &EditorLooks::buttons>;
 
 // A rotary knob without a text box: its look-and-feel draws the value, paint adds the caption.
 class CustomRoratySlider : public WithEditorLook<juce::Slider, &EditorLooks::knobs>

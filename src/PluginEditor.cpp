@@ -4,8 +4,9 @@
 
 namespace
 {
-constexpr int editorWidth = 1040;
-constexpr int editorHeight = 550;
+constexpr int editorWidth = editorScale::baseWidth;
+constexpr int editorHeight = editorScale::baseHeight;
+constexpr int sizeGripSize = 16;
 // Top to bottom: the header, the five grid rows, the all-lines strip; the effect panel takes the rest. The
 // header and the rows keep a margin on either side, which the strip's controls keep as well.
 constexpr int headerHeight = 20;
@@ -195,31 +196,74 @@ void GolabalAllPanel::resized()
 }
 
 //==============================================================================
-BramblewayAudioProcessorEditor::BramblewayAudioProcessorEditor(BramblewayAudioProcessor& processorToUse)
-    : juce::AudioProcessorEditor(processorToUse), audioProcessor(processorToUse), effectPanel(processorToUse),
-      modulationPanel(processorToUse), allPanel(processorToUse)
-{
-    for (int line = 0; line < numLines; ++line)
-        addAndMakeVisible(grids.add(new Grids(audioProcessor, line)));
-    addAndMakeVisible(effectPanel);
-    addAndMakeVisible(header);
-    addAndMakeVisible(allPanel);
-    addChildComponent(modulationPanel);
-
-    setResizable(false, false);
-    setSize(editorWidth, editorHeight);
-}
-
-void BramblewayAudioProcessorEditor::paint(juce::Graphics& g)
+void EditorCanvas::paint(juce::Graphics& g)
 {
     g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
     g.setColour(juce::Colours::grey);
     g.drawRect(getLocalBounds());
 }
 
+SizeGrip::SizeGrip(juce::Component& editor, juce::ComponentBoundsConstrainer& limits)
+    : juce::ResizableCornerComponent(&editor, &limits)
+{
+    setRepaintsOnMouseActivity(true);
+}
+
+void SizeGrip::paint(juce::Graphics& g)
+{
+    if (isMouseOverOrDragging())
+        juce::ResizableCornerComponent::paint(g);
+}
+
+//==============================================================================
+BramblewayAudioProcessorEditor::BramblewayAudioProcessorEditor(BramblewayAudioProcessor& processorToUse)
+    : juce::AudioProcessorEditor(processorToUse), audioProcessor(processorToUse), effectPanel(processorToUse),
+      modulationPanel(processorToUse), allPanel(processorToUse)
+{
+    for (int line = 0; line < numLines; ++line)
+        canvas.addAndMakeVisible(grids.add(new Grids(audioProcessor, line)));
+    canvas.addAndMakeVisible(effectPanel);
+    canvas.addAndMakeVisible(header);
+    canvas.addAndMakeVisible(allPanel);
+    canvas.addChildComponent(modulationPanel);
+    canvas.setBounds(0, 0, editorWidth, editorHeight);
+    layOutCanvas();
+    addAndMakeVisible(canvas);
+
+    // Sized before the limits are set, which would otherwise first squeeze the window to its smallest.
+    const auto size = editorScale::windowSize(audioProcessor.getEditorScale());
+    setSize(size.x, size.y);
+
+    const auto smallest = editorScale::windowSize(editorScale::smallest);
+    const auto largest = editorScale::windowSize(editorScale::largest);
+    setResizeLimits(smallest.x, smallest.y, largest.x, largest.y);
+    getConstrainer()->setFixedAspectRatio((double) editorWidth / editorHeight);
+    // The host may resize it; the corner is our own grip, drawn only under the mouse.
+    setResizable(true, false);
+    sizeGrip = std::make_unique<SizeGrip>(*this, *getConstrainer());
+    addAndMakeVisible(*sizeGrip);
+    sizeGrip->setAlwaysOnTop(true);
+    resized();
+}
+
+void BramblewayAudioProcessorEditor::paint(juce::Graphics& g)
+{
+    // Only shows where a host's window is not quite in the editor's proportions.
+    g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+}
+
 void BramblewayAudioProcessorEditor::resized()
 {
-    auto area = getLocalBounds();
+    const double scale = editorScale::fitting(getWidth(), getHeight());
+    canvas.setTransform(juce::AffineTransform::scale((float) scale));
+    if (sizeGrip != nullptr)
+        sizeGrip->setBounds(getLocalBounds().removeFromRight(sizeGripSize).removeFromBottom(sizeGripSize));
+    audioProcessor.setEditorScale(scale);
+}
+
+void BramblewayAudioProcessorEditor::layOutCanvas()
+{
+    auto area = canvas.getLocalBounds();
     modulationPanel.setBounds(area);
     header.setBounds(area.removeFromTop(headerHeight).reduced(sideMargin, 0));
 

@@ -10,6 +10,7 @@
 #include "PluginProcessor.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class HeaderPanel : public juce::Component
@@ -65,7 +66,7 @@ public:
     CustomRoratySlider attackKnob;
     CustomRoratySlider decayKnob;
     // One under each control above, in the same order, drawing values for its stem.
-    std::array<juce::TextButton, 8> randButtons;
+    std::array<FittedTextButton, 8> randButtons;
     std::array<juce::TextButton, numLines> lineButtons;
     juce::Label randomizeLabel;
     juce::Label allEditLabel;
@@ -76,7 +77,24 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GolabalAllPanel)
 };
 
-// Its panels draw with the looks it owns.
+// The editor's panels at their 100 % layout, 1040 by 550; the editor shows it scaled to its window.
+class EditorCanvas : public juce::Component
+{
+public:
+    void paint(juce::Graphics& g) override;
+};
+
+// The window's size grip: it shows itself only under the mouse, so the layout looks the same without it.
+class SizeGrip : public juce::ResizableCornerComponent
+{
+public:
+    SizeGrip(juce::Component& editor, juce::ComponentBoundsConstrainer& limits);
+
+    void paint(juce::Graphics& g) override;
+};
+
+// Its panels draw with the looks it owns. It can take any size from 70 % to 200 % of 1040 by 550 in those
+// proportions, by its corner or by the host, and keeps the size it was given in the processor's state.
 class BramblewayAudioProcessorEditor : public juce::AudioProcessorEditor, public EditorLooksOwner
 {
 public:
@@ -95,10 +113,12 @@ public:
 
 private:
     void setGridRowsVisible(bool visible);
+    void layOutCanvas();
 
     BramblewayAudioProcessor& audioProcessor;
 
 public:
+    EditorCanvas canvas;
     juce::OwnedArray<Grids> grids;
     EffectPanel effectPanel;
     EffectModulationPanel modulationPanel;
@@ -108,6 +128,7 @@ public:
 
 private:
     std::array<bool, numLines> soloFlags{};
+    std::unique_ptr<SizeGrip> sizeGrip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BramblewayAudioProcessorEditor)
 };

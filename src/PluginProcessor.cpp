@@ -325,6 +325,19 @@ void BramblewayAudioProcessor::setEffectModulationScreen(int effectType, int lin
         editor->showModulationScreen(effectType, line);
 }
 
+double BramblewayAudioProcessor::getEditorScale() const
+{
+    const auto stored = parameters.state.getProperty(editorScale::property);
+    return stored.isVoid() ? 1.0 : editorScale::limited((double) stored);
+}
+
+void BramblewayAudioProcessor::setEditorScale(double scale)
+{
+    // A scale that gives the window the size it has changes nothing: opening the editor writes nothing.
+    if (editorScale::windowSize(scale) != editorScale::windowSize(getEditorScale()))
+        parameters.state.setProperty(editorScale::property, editorScale::limited(scale), nullptr);
+}
+
 juce::AudioProcessorEditor* BramblewayAudioProcessor::createEditor()
 {
     return new BramblewayAudioProcessorEditor(*this);

@@ -2,6 +2,7 @@
 
 #include "AutomationLine.h"
 #include "DisplayState.h"
+#include "EditorScale.h"
 #include "Filter.h"
 #include "MyLfo.h"
 #include "ParameterLayout.h"
@@ -74,6 +75,12 @@ public:
 
     // The number of the preset chosen last: the property "savedPresetNo" of the current state tree.
     juce::CachedValue<int> savedPresetNo;
+
+    // The editor's scale (1: 1040 by 550), the property "editorScale" of the current state tree. It is
+    // written only when the window takes another size, so a state whose editor was never resized stays
+    // as it was; without it the editor opens at 1. Message thread only.
+    double getEditorScale() const;
+    void setEditorScale(double scale);
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 

@@ -1,4 +1,4 @@
-// Child bounds of the editor at its fixed size, worked out by hand from the layout rules: 20 for the
+// Child bounds of the editor at its 100 % size, worked out by hand from the layout rules: 20 for the
 // header, five 40-high rows, 60 for the all-lines strip, the rest for the effect panel; the rows and the
 // strip cut their controls from the right in fixed widths.
 
@@ -21,20 +21,25 @@ Grids& row(BramblewayAudioProcessorEditor& e, int line)
 }
 } // namespace
 
-TEST_F(EditorTest, HasAFixedSizeAndStacksItsChildrenInOrder)
+TEST_F(EditorTest, OpensAtItsBaseSizeAndStacksItsChildrenInOrder)
 {
     EXPECT_EQ(editor->getWidth(), 1040);
     EXPECT_EQ(editor->getHeight(), 550);
-    EXPECT_FALSE(editor->isResizable());
+    EXPECT_TRUE(editor->isResizable());
+
+    // The panels sit on the canvas the editor scales; only the size grip lies over it.
+    ASSERT_EQ(editor->getNumChildComponents(), 2);
+    EXPECT_EQ(editor->getChildComponent(0), &editor->canvas);
+    EXPECT_NE(dynamic_cast<SizeGrip*>(editor->getChildComponent(1)), nullptr);
 
     // Bottom to top: rows, effect panel, header, all-lines strip, then the modulation screen over all.
     const juce::Component* expected[] = {editor->grids[0], editor->grids[1],  editor->grids[2],
                                          editor->grids[3], editor->grids[4],  &editor->effectPanel,
                                          &editor->header,  &editor->allPanel, &editor->modulationPanel};
-    ASSERT_EQ(editor->getNumChildComponents(), (int) std::size(expected));
+    ASSERT_EQ(editor->canvas.getNumChildComponents(), (int) std::size(expected));
     for (int i = 0; i < (int) std::size(expected); ++i)
     {
-        EXPECT_EQ(editor->getChildComponent(i), expected[i]) << "z-order position " << i;
+        EXPECT_EQ(editor->canvas.getChildComponent(i), expected[i]) << "z-order position " << i;
         EXPECT_EQ(expected[i]->isVisible(), expected[i] != &editor->modulationPanel) << "position " << i;
     }
 }

@@ -99,3 +99,88 @@ TEST(HostedEditor, OpensAtItsFixedSizeAndClosesAgainRepeatedlyAlsoWhileAudioRuns
     }
     plugin->releaseResources();
 }
+
+// A host resizing the window it embeds the editor in, as a DAW does when the user drags its frame: the
+// plug-in lets it, holds the size to 1040:550 between 70 and 200 %, and a project saved then opens the
+// editor at that size in a new instance; a project saved before the editor could be resized opens it at
+// 100 %.
+TEST(HostedEditor, ResizesInItsProportionsWithinItsLimitsAndReopensAtTheSizeSaved)
+{
+    testing_support::installQuietXErrorHandler();
+    const auto load = []
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        const auto loaded = brambleway::loadVst3(bundle, 48000.0, blockSize, plugin);
+        EXPECT_TRUE(loaded.wasOk()) << loaded.getErrorMessage();
+        return plugin;
+    };
+    auto plugin = load();
+    ASSERT_NE(plugin, nullptr);
+    juce::MemoryBlock olderProject;
+    plugin->getStateInformation(olderProject);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    const auto open = [&editor](juce::AudioPluginInstance& instance)
+    {
+        editor.reset(instance.createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        brambleway::pumpMessages(300);
+    };
+    const auto close = [&editor]
+    {
+        editor.reset();
+        testing_support::installQuietXErrorHandler();
+        brambleway::pumpMessages(100);
+    };
+    const auto sizeOf = [](const juce::Component& c)
+    { return juce::Point<int>(c.getWidth(), c.getHeight()); };
+
+    open(*plugin);
+    ASSERT_EQ(sizeOf(*editor), juce::Point<int>(1040, 550));
+
+    struct Request
+    {
+        const char* what;
+        int width, height;
+        juce::Point<int> window;
+    };
+    const Request requests[] = {
+        {"150 %", 1560, 825, {1560, 825}},
+        {"too wide for its height", 1560, 700, {1324, 700}},
+        {"too tall for its width", 900, 700, {900, 476}},
+        {"beyond 200 %", 3000, 3000, {2080, 1100}},
+        {"below 70 %", 500, 200, {728, 385}},
+        {"125 %", 1300, 688, {1300, 688}},
+    };
+    for (const auto& r : requests)
+    {
+        editor->setSize(r.width, r.height);
+        brambleway::pumpMessages(100);
+        EXPECT_EQ(sizeOf(*editor), r.window) << r.what;
+    }
+    close();
+    juce::MemoryBlock project;
+    plugin->getStateInformation(project);
+
+    struct Reopening
+    {
+        const char* what;
+        const juce::MemoryBlock& project;
+        juce::Point<int> window;
+    };
+    const Reopening reopenings[] = {
+        {"the project saved at 125 %", project, {1300, 688}},
+        {"a project from before", olderProject, {1040, 550}},
+    };
+    for (const auto& r : reopenings)
+    {
+        auto instance = load();
+        ASSERT_NE(instance, nullptr);
+        instance->setStateInformation(r.project.getData(), (int) r.project.getSize());
+        open(*instance);
+        EXPECT_EQ(sizeOf(*editor), r.window) << r.what;
+        close();
+    }
+}

@@ -50,7 +50,15 @@ TEST(Processor, AnswersTheHostsFixedQuestions)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->getWidth(), 1040);
     EXPECT_EQ(editor->getHeight(), 550);
-    EXPECT_FALSE(editor->isResizable());
+    // What the VST3 wrapper tells a host that asks: resizable, from 70 to 200 %, in the same proportions.
+    EXPECT_TRUE(editor->isResizable());
+    const auto* limits = editor->getConstrainer();
+    ASSERT_NE(limits, nullptr);
+    EXPECT_EQ(limits->getMinimumWidth(), 728);
+    EXPECT_EQ(limits->getMinimumHeight(), 385);
+    EXPECT_EQ(limits->getMaximumWidth(), 2080);
+    EXPECT_EQ(limits->getMaximumHeight(), 1100);
+    EXPECT_DOUBLE_EQ(limits->getFixedAspectRatio(), 1040.0 / 550.0);
 }
 
 TEST(Processor, AcceptsMonoOrStereoWithInputEqualToOutput)

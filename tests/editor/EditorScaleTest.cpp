@@ -1,0 +1,330 @@
+// The editor at other sizes: its 100 % layout scaled as a whole, resized by its corner within its limits
+// and proportions, the size kept in the processor's state, and button texts that fit at every size.
+
+#include "EditorFixture.h"
+#include "EngineDisplay.h"
+
+#include <functional>
+#include <map>
+
+namespace
+{
+using Area = juce::Rectangle<float>;
+using E = BramblewayAudioProcessorEditor;
+
+struct ScaleCase
+{
+    double scale;
+    juce::Point<int> window;
+    const char* snapshot;
+};
+const ScaleCase scales[] = {
+    {0.7, {728, 385}, "editor-70.png"},
+    {1.5, {1560, 825}, "editor-150.png"},
+    {2.0, {2080, 1100}, "editor-200.png"},
+    {1.0, {1040, 550}, "editor-100.png"},
+};
+
+// Every component on the editor's canvas, by where it lies in the editor.
+std::map<const juce::Component*, Area> areasInEditor(E& editor)
+{
+    std::map<const juce::Component*, Area> areas;
+    std::function<void(juce::Component&)> visit = [&](juce::Component& component)
+    {
+        for (auto* child : component.getChildren())
+        {
+            areas[child] = editor.getLocalArea(child, child->getLocalBounds().toFloat());
+            visit(*child);
+        }
+    };
+    visit(editor.canvas);
+    return areas;
+}
+
+testing::AssertionResult sameArea(const Area& actual, const Area& expected)
+{
+    const float tolerance = 1.0e-3f;
+    if (std::abs(actual.getX() - expected.getX()) <= tolerance &&
+        std::abs(actual.getY() - expected.getY()) <= tolerance &&
+        std::abs(actual.getWidth() - expected.getWidth()) <= tolerance &&
+        std::abs(actual.getHeight() - expected.getHeight()) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << actual.toString() << " instead of " << expected.toString();
+}
+
+void writeSnapshot(const juce::Image& image, const char* name)
+{
+    const auto file = juce::File(BRAMBLEWAY_SNAPSHOT_DIR).getChildFile(name);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk()) << name;
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out)) << name;
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> openEditor(BramblewayAudioProcessor& processor)
+{
+    return std::unique_ptr<juce::AudioProcessorEditor>(processor.createEditorIfNeeded());
+}
+
+juce::Point<int> sizeOf(const juce::Component& component)
+{
+    return {component.getWidth(), component.getHeight()};
+}
+
+juce::MemoryBlock stateOf(BramblewayAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+    return block;
+}
+} // namespace
+
+TEST_F(EditorTest, ScalesTheWholeLayoutFrom70To200Percent)
+{
+    // The panels' places in the layout table at 100 %.
+    const std::pair<juce::Component*, Area> panels[] = {
+        {&editor->modulationPanel, {0, 0, 1040, 550}}, {&editor->header, {4, 0, 1032, 20}},
+        {editor->grids[0], {4, 20, 1032, 40}},         {editor->grids[4], {4, 180, 1032, 40}},
+        {&editor->allPanel, {0, 220, 1040, 60}},       {&editor->effectPanel, {0, 280, 1040, 270}},
+    };
+    const auto atBaseSize = areasInEditor(*editor);
+    ASSERT_GT(atBaseSize.size(), 500u) << "every control of every panel";
+
+    for (const auto& s : scales)
+    {
+        editor->setSize(s.window.x, s.window.y);
+        EXPECT_EQ(processor.getEditorScale(), s.scale);
+        const auto scaling = juce::AffineTransform::scale((float) s.scale);
+        for (const auto& [panel, area] : panels)
+            EXPECT_TRUE(sameArea(editor->getLocalArea(panel, panel->getLocalBounds().toFloat()),
+                                 area.transformedBy(scaling)))
+                << panel->getName() << " at " << s.scale;
+
+        int misplaced = 0;
+        for (const auto& [component, area] : areasInEditor(*editor))
+            if (!sameArea(area, atBaseSize.at(component).transformedBy(scaling)))
+                ADD_FAILURE() << "component " << ++misplaced << " (" << typeid(*component).name() << ") at "
+                              << s.scale << ": "
+                              << sameArea(area, atBaseSize.at(component).transformedBy(scaling)).message();
+    }
+}
+
+TEST_F(EditorTest, PaintsItsLayoutScaledAndWritesASnapshotPerSize)
+{
+    // As the 100 % picture shows it.
+    setBlock(0, 0, true);
+    setBlock(0, 3, true);
+    setPlain(Stem::Dur, 0, (float) myNotetUnitSA.indexOf("8n"));
+    editor->selectLine(1);
+    engineDisplay(processor).meterLevels[4][0] = 6.0f;
+    for (const auto& s : scales)
+    {
+        editor->setSize(s.window.x, s.window.y);
+        const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+        writeSnapshot(image, s.snapshot);
+        ASSERT_EQ(image.getWidth(), s.window.x);
+        ASSERT_EQ(image.getHeight(), s.window.y);
+
+        // Points of the 100 % layout (block 0 of row 0 on, row 1 selected, the strip's fill) found again
+        // where the scale puts them.
+        struct Probe
+        {
+            const char* what;
+            float x, y;
+            juce::Colour expected;
+        };
+        const Probe probes[] = {
+            {"block on", 4 + 67 + 1 + 14, 20 + 26,
+             juce::Colour(0xFF222222).overlaidWith(colourarray[0].withMultipliedSaturation(0.9f))},
+            {"selected row", 4 + 30, 60 + 5, juce::Colour(0xFF181818)},
+            {"block off", 4 + 67 + 1 + 4 * 30 + 14, 20 + 26, buttonsDefaultColours},
+            {"all-lines strip", 600, 220 + 55, juce::Colour(0xFF101010)},
+        };
+        for (const auto& p : probes)
+        {
+            const auto at = juce::Point<float>(p.x, p.y) * (float) s.scale;
+            const auto actual = image.getPixelAt((int) at.x, (int) at.y);
+            EXPECT_LE(std::abs(actual.getRed() - p.expected.getRed()) +
+                          std::abs(actual.getGreen() - p.expected.getGreen()) +
+                          std::abs(actual.getBlue() - p.expected.getBlue()),
+                      6)
+                << p.what << " at " << s.scale << ": " << actual.toDisplayString(true);
+        }
+
+        // The window's grey frame is one layout pixel wide: across the 4-pixel margin left of the rows it
+        // covers as many pixels as the scale, part-covered ones counting in part.
+        const auto background =
+            editor->getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
+        const auto grey = juce::Colours::grey;
+        double covered = 0.0;
+        for (int x = 0; x < (int) (4 * s.scale); ++x)
+        {
+            const auto pixel = image.getPixelAt(x, s.window.y / 3);
+            covered +=
+                ((pixel.getRed() - background.getRed()) / (double) (grey.getRed() - background.getRed()) +
+                 (pixel.getGreen() - background.getGreen()) /
+                     (double) (grey.getGreen() - background.getGreen()) +
+                 (pixel.getBlue() - background.getBlue()) /
+                     (double) (grey.getBlue() - background.getBlue())) /
+                3.0;
+        }
+        EXPECT_NEAR(covered, s.scale, 0.1) << "frame at " << s.scale;
+    }
+}
+
+TEST_F(EditorTest, CornerResizesWithinTheLimitsInTheEditorsProportions)
+{
+    putOnDesktop();
+    auto* peer = editor->getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    const auto send = [&](juce::Point<float> at, juce::ModifierKeys buttons)
+    {
+        clock += 10;
+        peer->handleMouseEvent(mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, clock);
+    };
+
+    // Drags of the grip from the current size; the result keeps 1040:550 and stays within 70 to 200 %.
+    struct Drag
+    {
+        int dx, dy;
+        juce::Point<int> window;
+    };
+    const Drag drags[] = {
+        {520, 275, {1560, 825}},   // 150 %, in proportion
+        {520, 0, {2080, 1100}},    // wider only: the height follows
+        {400, 400, {2080, 1100}},  // past the largest size
+        {-1700, -900, {728, 385}}, // past the smallest
+        {312, 165, {1040, 550}},
+    };
+    for (const auto& d : drags)
+    {
+        auto& grip = *editor->getChildComponent(1);
+        ASSERT_TRUE(grip.isShowing());
+        const auto from = editor->getLocalPoint(&grip, grip.getLocalBounds().getCentre()).toFloat();
+        send(from, juce::ModifierKeys::leftButtonModifier);
+        send(from + juce::Point<float>((float) d.dx / 2, (float) d.dy / 2),
+             juce::ModifierKeys::leftButtonModifier);
+        send(from + juce::Point<float>((float) d.dx, (float) d.dy), juce::ModifierKeys::leftButtonModifier);
+        send(from + juce::Point<float>((float) d.dx, (float) d.dy), juce::ModifierKeys());
+        EXPECT_EQ(sizeOf(*editor), d.window) << "drag by " << d.dx << ", " << d.dy;
+        EXPECT_EQ(processor.getEditorScale(), (double) d.window.x / 1040)
+            << "drag by " << d.dx << ", " << d.dy;
+        clock += 1000;
+    }
+}
+
+TEST_F(EditorTest, TheStateKeepsTheSizeAndOlderStatesOpenAt100Percent)
+{
+    const auto fresh = stateOf(processor);
+    editor->setSize(1040, 550);
+    editorOwner.reset();
+    EXPECT_EQ(stateOf(processor), fresh) << "opened at 100 % and never resized, the state is as it was";
+
+    editorOwner = openEditor(processor);
+    editorOwner->setSize(1560, 825);
+    const auto at150 = stateOf(processor);
+    editorOwner.reset();
+
+    // What the state holds, and the window a new instance opens from it.
+    const auto withScale = [&fresh](const juce::String& scale)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary(fresh.getData(), (int) fresh.getSize());
+        xml->setAttribute(editorScale::property, scale);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(*xml, block);
+        return block;
+    };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock state;
+        juce::Point<int> window;
+    };
+    const Case cases[] = {
+        {"saved at 150 %", at150, {1560, 825}},
+        {"saved before the editor could be resized", fresh, {1040, 550}},
+        {"125 %", withScale("1.25"), {1300, 688}},
+        {"below the smallest size", withScale("0.3"), {728, 385}},
+        {"above the largest size", withScale("7"), {2080, 1100}},
+        {"zero", withScale("0"), {1040, 550}},
+        {"negative", withScale("-1.5"), {1040, 550}},
+        {"not a number", withScale("large"), {1040, 550}},
+    };
+    for (const auto& c : cases)
+    {
+        // The instance was last shown at 200 %: what it restores decides, not what it had.
+        testing_support::OpenProcessor restored;
+        openEditor(restored)->setSize(2080, 1100);
+        restored.setStateInformation(c.state.getData(), (int) c.state.getSize());
+        EXPECT_EQ(sizeOf(*openEditor(restored)), c.window) << c.what;
+    }
+
+    // Set back to 100 %, the size stays in the state beside everything else, which is as it always was.
+    testing_support::OpenProcessor restored;
+    restored.setStateInformation(at150.getData(), (int) at150.getSize());
+    openEditor(restored)->setSize(1040, 550);
+    const auto now = stateOf(restored);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(now.getData(), (int) now.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute(editorScale::property).getDoubleValue(), 1.0);
+    xml->removeAttribute(editorScale::property);
+    const auto before = juce::AudioProcessor::getXmlFromBinary(fresh.getData(), (int) fresh.getSize());
+    EXPECT_TRUE(xml->isEquivalentTo(before.get(), false));
+}
+
+// "Reset All", the "Rand" buttons under the two envelope knobs and "Clear Automation" would not fit their
+// buttons at the framework's text size: they keep their whole text on one line, drawn smaller.
+TEST_F(EditorTest, ButtonTextsFitOnOneLineAtEverySize)
+{
+    editor->showModulationScreen(1, 0);
+    ASSERT_NE(editor->modulationPanel.gridPanel, nullptr);
+    std::vector<juce::TextButton*> buttons{&editor->modulationPanel.gridPanel->clearAutomation,
+                                           &editor->effectPanel.globalPanel.resetButton};
+    for (auto& button : editor->allPanel.randButtons)
+        buttons.push_back(&button);
+
+    for (auto* button : buttons)
+    {
+        const auto text = button->getButtonText();
+        auto* look = dynamic_cast<FittedButtonLookAndFeel*>(&button->getLookAndFeel());
+        ASSERT_NE(look, nullptr) << text;
+
+        // The text is set whole, without an ellipsis, inside the button.
+        if (!look->fitsFrameworkLayout(*button))
+        {
+            const auto [area, font] = FittedButtonLookAndFeel::fittedText(*button);
+            juce::GlyphArrangement glyphs;
+            glyphs.addFittedText(font, text, (float) area.getX(), (float) area.getY(),
+                                 (float) area.getWidth(), (float) area.getHeight(),
+                                 juce::Justification::centred, 1, 1.0f);
+            juce::String shown;
+            for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+                shown += glyphs.getGlyph(i).getCharacter();
+            EXPECT_EQ(shown, text) << text;
+            const auto inked = glyphs.getBoundingBox(0, -1, false);
+            EXPECT_GE(inked.getX(), (float) area.getX()) << text;
+            EXPECT_LE(inked.getRight(), (float) area.getRight()) << text;
+            EXPECT_GE(font.getHeight(), 6.0f) << text;
+        }
+
+        // Drawn at 100 % and 200 %, the letters make one band of rows: two lines would leave a gap.
+        for (const float scale : {1.0f, 2.0f})
+        {
+            const auto image = button->createComponentSnapshot(button->getLocalBounds(), true, scale);
+            const int inset = juce::roundToInt(3 * scale); // clear of the outline
+            std::vector<int> inkRows;
+            for (int y = inset; y < image.getHeight() - inset; ++y)
+                for (int x = inset; x < image.getWidth() - inset; ++x)
+                    if (image.getPixelAt(x, y).getAlpha() > 96)
+                    {
+                        inkRows.push_back(y);
+                        break;
+                    }
+            ASSERT_FALSE(inkRows.empty()) << text << " at " << scale;
+            EXPECT_EQ(inkRows.back() - inkRows.front() + 1, (int) inkRows.size())
+                << text << " at " << scale << ": rows " << inkRows.front() << " to " << inkRows.back();
+        }
+    }
+}
