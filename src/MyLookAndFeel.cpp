@@ -200,6 +200,27 @@ int buttonTextIndentY(const juce::TextButton& button)
 
 // Clear of the rounded corners at mid-height.
 constexpr int fittedTextIndentX = 3;
+
+// The largest font, up to the framework's, in which every line is as wide as the area at most. One line
+// may reach into the margins above and below, as the framework's own does; more lines share the height.
+juce::Font fontFitting(const juce::StringArray& lines, juce::Rectangle<int> area, float largest)
+{
+    juce::Font font(lines.size() == 1 ? largest
+                                      : juce::jmin(largest, (float) area.getHeight() / (float) lines.size()));
+    const auto widest = [&]
+    {
+        float width = 0.0f;
+        for (const auto& line : lines)
+            width = juce::jmax(width, font.getStringWidthFloat(line));
+        return width;
+    };
+    // Text widths grow in proportion to the height, give or take the rounding of single glyphs.
+    if (const float width = widest(); width > (float) area.getWidth())
+        font.setHeight(font.getHeight() * (float) area.getWidth() / width);
+    while (widest() > (float) area.getWidth() && font.getHeight() > 1.0f)
+        font.setHeight(font.getHeight() - 0.25f);
+    return font;
+}
 } // namespace
 
 bool FittedButtonLookAndFeel::fitsFrameworkLayout(juce::TextButton& button)
@@ -215,18 +236,20 @@ bool FittedButtonLookAndFeel::fitsFrameworkLayout(juce::TextButton& button)
     return squeezed < (float) (button.getWidth() - leftIndent - rightIndent);
 }
 
-std::pair<juce::Rectangle<int>, juce::Font> FittedButtonLookAndFeel::fittedText(juce::TextButton& button)
+FittedButtonLookAndFeel::FittedText FittedButtonLookAndFeel::fittedText(juce::TextButton& button)
 {
     const auto area = button.getLocalBounds().reduced(fittedTextIndentX, buttonTextIndentY(button));
-    const auto text = button.getButtonText();
-    juce::Font font(frameworkButtonFontHeight(button));
-    // Text widths grow in proportion to the height, give or take the rounding of single glyphs.
-    const float width = font.getStringWidthFloat(text);
-    if (width > (float) area.getWidth() && width > 0.0f)
-        font.setHeight(font.getHeight() * (float) area.getWidth() / width);
-    while (font.getStringWidthFloat(text) > (float) area.getWidth() && font.getHeight() > 1.0f)
-        font.setHeight(font.getHeight() - 0.25f);
-    return {area, font};
+    const auto text = button.getButtonText().trim();
+    const float largest = frameworkButtonFontHeight(button);
+    FittedText best{area, text, 1, fontFitting(juce::StringArray(text), area, largest)};
+    // Two lines only where they read larger than one; never inside a word.
+    for (int space = text.indexOfChar(' '); space > 0; space = text.indexOfChar(space + 1, ' '))
+    {
+        const juce::StringArray lines{text.substring(0, space), text.substring(space + 1)};
+        if (const auto font = fontFitting(lines, area, largest); font.getHeight() > best.font.getHeight())
+            best = {area, lines.joinIntoString("\n"), 2, font};
+    }
+    return best;
 }
 
 void FittedButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button,
@@ -238,13 +261,13 @@ void FittedButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton
                                              shouldDrawButtonAsDown);
         return;
     }
-    const auto [area, font] = fittedText(button);
-    g.setFont(font);
+    const auto fitted = fittedText(button);
+    g.setFont(fitted.font);
     g.setColour(button
                     .findColour(button.getToggleState() ? juce::TextButton::textColourOnId
                                                         : juce::TextButton::textColourOffId)
                     .withMultipliedAlpha(button.isEnabled() ? 1.0f : 0.5f));
-    g.drawFittedText(button.getButtonText(), area, juce::Justification::centred, 1, 1.0f);
+    g.drawFittedText(fitted.lines, fitted.area, juce::Justification::centred, fitted.numLines, 1.0f);
 }
 
 //==============================================================================

@@ -32,16 +32,23 @@ public:
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 };
 
-// The framework's text buttons, except that a text the framework would break into two lines or cut short
-// is set on one line at its full width, in a font small enough for that.
+// The framework's text buttons, except that a text the framework would break inside a word or cut short
+// is set whole, on one line or broken between two words, whichever takes the larger font.
 class FittedButtonLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     void drawButtonText(juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
                         bool shouldDrawButtonAsDown) override;
 
-    // Where the text goes and the font it takes there.
-    static std::pair<juce::Rectangle<int>, juce::Font> fittedText(juce::TextButton& button);
+    // Where the text goes, its lines (joined by a new line) and the font they take there.
+    struct FittedText
+    {
+        juce::Rectangle<int> area;
+        juce::String lines;
+        int numLines = 1;
+        juce::Font font;
+    };
+    static FittedText fittedText(juce::TextButton& button);
     // Whether the framework's own drawing shows the whole text on one line.
     bool fitsFrameworkLayout(juce::TextButton& button);
 };
@@ -103,7 +110,7 @@ private:
 
 // A combo box in the editor's look.
 using EditorComboBox = WithEditorLook<juce::ComboBox, &EditorLooks::controls>;
-// A text button whose text always fits on one line.
+// A text button whose text always shows whole, never broken inside a word.
 using FittedTextButton = WithEditorLook<juce::TextButton, &EditorLooks::buttons>;
 
 // A rotary knob without a text box: its look-and-feel draws the value, paint adds the caption.

@@ -275,8 +275,9 @@ TEST_F(EditorTest, TheStateKeepsTheSizeAndOlderStatesOpenAt100Percent)
 }
 
 // "Reset All", the "Rand" buttons under the two envelope knobs and "Clear Automation" would not fit their
-// buttons at the framework's text size: they keep their whole text on one line, drawn smaller.
-TEST_F(EditorTest, ButtonTextsFitOnOneLineAtEverySize)
+// buttons at the framework's text size: they keep their whole text, words unbroken, on one line or two,
+// in a font that stays readable.
+TEST_F(EditorTest, ButtonTextsFitWholeAtEverySize)
 {
     editor->showModulationScreen(1, 0);
     ASSERT_NE(editor->modulationPanel.gridPanel, nullptr);
@@ -291,40 +292,44 @@ TEST_F(EditorTest, ButtonTextsFitOnOneLineAtEverySize)
         auto* look = dynamic_cast<FittedButtonLookAndFeel*>(&button->getLookAndFeel());
         ASSERT_NE(look, nullptr) << text;
 
-        // The text is set whole, without an ellipsis, inside the button.
+        int linesOfText = 1;
+        // The text is set whole, broken only between words and without an ellipsis, inside the button.
         if (!look->fitsFrameworkLayout(*button))
         {
-            const auto [area, font] = FittedButtonLookAndFeel::fittedText(*button);
+            const auto fitted = FittedButtonLookAndFeel::fittedText(*button);
+            linesOfText = fitted.numLines;
+            EXPECT_EQ(fitted.lines.replaceCharacter('\n', ' '), text);
             juce::GlyphArrangement glyphs;
-            glyphs.addFittedText(font, text, (float) area.getX(), (float) area.getY(),
-                                 (float) area.getWidth(), (float) area.getHeight(),
-                                 juce::Justification::centred, 1, 1.0f);
+            glyphs.addFittedText(fitted.font, fitted.lines, (float) fitted.area.getX(),
+                                 (float) fitted.area.getY(), (float) fitted.area.getWidth(),
+                                 (float) fitted.area.getHeight(), juce::Justification::centred,
+                                 fitted.numLines, 1.0f);
             juce::String shown;
             for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
                 shown += glyphs.getGlyph(i).getCharacter();
-            EXPECT_EQ(shown, text) << text;
+            EXPECT_EQ(shown.removeCharacters(" \n"), text.removeCharacters(" ")) << text;
             const auto inked = glyphs.getBoundingBox(0, -1, false);
-            EXPECT_GE(inked.getX(), (float) area.getX()) << text;
-            EXPECT_LE(inked.getRight(), (float) area.getRight()) << text;
-            EXPECT_GE(font.getHeight(), 6.0f) << text;
+            EXPECT_GE(inked.getX(), (float) fitted.area.getX()) << text;
+            EXPECT_LE(inked.getRight(), (float) fitted.area.getRight()) << text;
+            EXPECT_GE(fitted.font.getHeight(), 8.0f) << text;
         }
 
-        // Drawn at 100 % and 200 %, the letters make one band of rows: two lines would leave a gap.
+        // Drawn at 100 % and 200 %, the letters make as many bands of rows as the text has lines.
         for (const float scale : {1.0f, 2.0f})
         {
             const auto image = button->createComponentSnapshot(button->getLocalBounds(), true, scale);
             const int inset = juce::roundToInt(3 * scale); // clear of the outline
-            std::vector<int> inkRows;
+            int bands = 0;
+            bool inkAbove = false;
             for (int y = inset; y < image.getHeight() - inset; ++y)
-                for (int x = inset; x < image.getWidth() - inset; ++x)
-                    if (image.getPixelAt(x, y).getAlpha() > 96)
-                    {
-                        inkRows.push_back(y);
-                        break;
-                    }
-            ASSERT_FALSE(inkRows.empty()) << text << " at " << scale;
-            EXPECT_EQ(inkRows.back() - inkRows.front() + 1, (int) inkRows.size())
-                << text << " at " << scale << ": rows " << inkRows.front() << " to " << inkRows.back();
+            {
+                bool ink = false;
+                for (int x = inset; x < image.getWidth() - inset && !ink; ++x)
+                    ink = image.getPixelAt(x, y).getAlpha() > 96;
+                bands += ink && !inkAbove ? 1 : 0;
+                inkAbove = ink;
+            }
+            EXPECT_EQ(bands, linesOfText) << text << " at " << scale;
         }
     }
 }
