@@ -108,6 +108,7 @@ public:
 
 private:
     std::array<bool, numLines> soloFlags{};
+    EditorTooltipWindow tooltipWindow{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BramblewayAudioProcessorEditor)
 };
