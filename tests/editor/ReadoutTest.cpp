@@ -64,9 +64,11 @@ void forEachVisibleControl(juce::Component& component, const juce::String& path,
     {
         if (!child->isVisible())
             continue;
-        const auto where =
-            path + "/" +
-            (child->getName().isNotEmpty() ? child->getName() : juce::String(typeid(*child).name()));
+        const auto* button = dynamic_cast<juce::Button*>(child);
+        const auto name = child->getName().isNotEmpty() ? child->getName()
+                          : button != nullptr           ? "button \"" + button->getButtonText() + "\""
+                                                        : juce::String(typeid(*child).name());
+        const auto where = path + "/" + name;
         if (dynamic_cast<juce::Button*>(child) != nullptr || dynamic_cast<juce::Slider*>(child) != nullptr ||
             dynamic_cast<juce::ComboBox*>(child) != nullptr)
             visit(*child, where);
