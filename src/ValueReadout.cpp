@@ -2,8 +2,8 @@
 
 #include "ParameterLayout.h"
 
-#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {

@@ -227,3 +227,19 @@ TEST_F(ReadoutTest, TheAllLinesStripTakesATypedValueForEveryLine)
         EXPECT_FLOAT_EQ(plain(Stem::LineVolume, line), -12.0f) << "line " << line;
     EXPECT_EQ(knob.getTextFromValue(knob.getValue()), "-12 dB");
 }
+
+TEST_F(ReadoutTest, ClosingTheEditorWithABoxOpenAppliesNothing)
+{
+    editor->toFront(true);
+    testing_support::pumpMessages(50);
+    setPlain(Stem::LineVolume, 3, -3.0f);
+    press(rowVolume(3), Mods::altModifier);
+    auto* entry = rowVolume(3).getValueEntry();
+    ASSERT_NE(entry, nullptr);
+    entry->setText("-30 dB", juce::dontSendNotification);
+    ASSERT_TRUE(entry->hasKeyboardFocus(false));
+
+    editorOwner.reset();
+    testing_support::pumpMessages(20);
+    EXPECT_EQ(plain(Stem::LineVolume, 3), -3.0f);
+}
