@@ -190,6 +190,10 @@ void ZelLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width
 EditorLooks::EditorLooks()
 {
     controls.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
+    // The knobs' value bubble, in the colours of the combo boxes.
+    knobs.setColour(juce::BubbleComponent::backgroundColourId, comboBoxFill);
+    knobs.setColour(juce::BubbleComponent::outlineColourId, juce::Colours::orange);
+    knobs.setColour(juce::TooltipWindow::textColourId, myComboBoxColour);
 }
 
 CustomRoratySlider::CustomRoratySlider()
@@ -292,6 +296,10 @@ void CustomRoratySlider::showValueEntry()
         valueEntry = std::make_unique<juce::TextEditor>();
         valueEntry->setJustification(juce::Justification::centred);
         valueEntry->setSelectAllWhenFocused(true);
+        valueEntry->setColour(juce::TextEditor::backgroundColourId, comboBoxFill);
+        valueEntry->setColour(juce::TextEditor::textColourId, myComboBoxColour);
+        valueEntry->setColour(juce::TextEditor::outlineColourId, juce::Colours::orange);
+        valueEntry->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::orange);
         valueEntry->onReturnKey = [this] { closeValueEntry(true); };
         valueEntry->onEscapeKey = [this] { closeValueEntry(false); };
         valueEntry->onFocusLost = [this] { closeValueEntry(true); };
