@@ -223,6 +223,11 @@ void CustomRoratySlider::paint(juce::Graphics& g)
                      0.0f);
 }
 
+CustomRoratySlider::~CustomRoratySlider()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener(&pressElsewhere);
+}
+
 void CustomRoratySlider::parentHierarchyChanged()
 {
     WithEditorLook::parentHierarchyChanged();
@@ -303,6 +308,14 @@ void CustomRoratySlider::showValueEntry()
         valueEntry->onReturnKey = [this] { closeValueEntry(true); };
         valueEntry->onEscapeKey = [this] { closeValueEntry(false); };
         valueEntry->onFocusLost = [this] { closeValueEntry(true); };
+        pressElsewhere.onPress = [this](const juce::MouseEvent& event)
+        {
+            const bool openingPress = event.eventComponent == this && pressOpenedValueEntry;
+            const bool inBox =
+                event.eventComponent == valueEntry.get() || valueEntry->isParentOf(event.eventComponent);
+            if (!openingPress && !inBox)
+                closeValueEntry(true);
+        };
     }
     constexpr int minimumWidth = 72, height = 20;
     const auto knobArea = host->getLocalArea(this, getLocalBounds());
@@ -313,6 +326,7 @@ void CustomRoratySlider::showValueEntry()
     valueEntry->setBounds(area);
     valueEntry->setText(getTextFromValue(getValue()), juce::dontSendNotification);
     valueEntryOpen = true;
+    juce::Desktop::getInstance().addGlobalMouseListener(&pressElsewhere);
     valueEntry->grabKeyboardFocus();
     valueEntry->selectAll();
 }
@@ -323,6 +337,7 @@ void CustomRoratySlider::closeValueEntry(bool apply)
     if (!valueEntryOpen)
         return;
     valueEntryOpen = false;
+    juce::Desktop::getInstance().removeGlobalMouseListener(&pressElsewhere);
     const auto typed = readTypedValue(valueEntry->getText());
     valueEntry->setVisible(false);
     if (!apply || !typed)

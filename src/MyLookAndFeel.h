@@ -98,6 +98,7 @@ class CustomRoratySlider : public WithEditorLook<juce::Slider, &EditorLooks::kno
 {
 public:
     CustomRoratySlider();
+    ~CustomRoratySlider() override;
 
     void paint(juce::Graphics& g) override;
     void parentHierarchyChanged() override;
@@ -127,6 +128,12 @@ private:
 
     int readoutStem = -1;
     std::unique_ptr<juce::TextEditor> valueEntry;
+    // A press anywhere else ends the typing: clicks on controls that take no focus leave the box focused.
+    struct PressElsewhere : juce::MouseListener
+    {
+        std::function<void(const juce::MouseEvent&)> onPress;
+        void mouseDown(const juce::MouseEvent& event) override { onPress(event); }
+    } pressElsewhere;
     bool valueEntryOpen = false;
     bool pressOpenedValueEntry = false;
 

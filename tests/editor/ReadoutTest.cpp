@@ -184,6 +184,14 @@ TEST_F(ReadoutTest, AModifierClickOpensABoxWhoseValueIsWrittenInOneGesture)
         EXPECT_EQ(host.gestures, 2 * c.gestureEnds) << c.what;
     }
 
+    // A press anywhere else takes what was typed, even on a control that takes no keyboard focus.
+    setPlain(Stem::LineVolume, 1, -3.0f);
+    press(rowVolume(1), Mods::altModifier);
+    rowVolume(1).getValueEntry()->setText("-9 dB", juce::dontSendNotification);
+    click(editor->header);
+    EXPECT_EQ(rowVolume(1).getValueEntry(), nullptr);
+    EXPECT_FLOAT_EQ(plain(Stem::LineVolume, 1), -9.0f);
+
     // A plain press keeps dragging the knob as before.
     press(rowVolume(1), 0);
     EXPECT_EQ(rowVolume(1).getValueEntry(), nullptr);
