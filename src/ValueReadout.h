@@ -28,7 +28,7 @@ enum class UnitKind
     division,     // 1/n of a whole note
     multiplier,   // a factor such as drive
     octaveNumber, // the octave a note sits in
-    number        // a plain amount without a unit
+    number        // a plain amount without a unit; stays last, so the kinds can be walked up to it
 };
 
 UnitKind unitKindOf(int stem);
