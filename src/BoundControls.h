@@ -4,6 +4,7 @@
 // its bases, so the attachment always goes before the control it binds, whoever owns the control.
 
 #include "MyLookAndFeel.h"
+#include "ValueReadout.h"
 
 #include <memory>
 #include <type_traits>
@@ -22,10 +23,7 @@ template <typename Control> class Bound : public Control, public Attachable
 public:
     using Control::Control;
 
-    void attach(juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID) override
-    {
-        attachment = std::make_unique<Attachment>(tree, parameterID, *this);
-    }
+    void attach(juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID) override;
 
 private:
     using Tree = juce::AudioProcessorValueTreeState;
@@ -53,6 +51,20 @@ inline void writeParameter(juce::RangedAudioParameter& parameter, float normalis
     parameter.setValueNotifyingHost(normalisedValue);
     if (gesture == Gesture::wrapped)
         parameter.endChangeGesture();
+}
+
+template <typename Control>
+void Bound<Control>::attach(juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID)
+{
+    attachment = std::make_unique<Attachment>(tree, parameterID, *this);
+    const int stem = stemOfParameterID(parameterID);
+    this->setTooltip(describeStem(stem));
+    if constexpr (std::is_base_of_v<CustomRoratySlider, Control>)
+    {
+        this->setReadoutStem(stem);
+        this->onTypedValue = [&parameter = *tree.getParameter(parameterID)](double value)
+        { writeParameter(parameter, parameter.convertTo0to1((float) value), Gesture::wrapped); };
+    }
 }
 
 using BoundKnob = Bound<CustomRoratySlider>;

@@ -326,6 +326,7 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
         addAndMakeVisible(*button);
     }
     clearAutomation.setButtonText("Clear Automation");
+    clearAutomation.setTooltip("Make every automation line on this screen flat again");
     clearAutomation.onClick = [this]
     {
         processor.initLineAutomationAndTellHost(line);
@@ -390,6 +391,7 @@ EffectModulationPanel::EffectModulationPanel(BramblewayAudioProcessor& processor
         }
 
     closeButton.setButtonText("Close Window");
+    closeButton.setTooltip("Back to the grid");
     closeButton.setColour(juce::TextButton::textColourOffId, juce::Colours::orange);
     closeButton.setColour(juce::TextButton::textColourOnId, juce::Colours::black);
     closeButton.setColour(juce::TextButton::buttonColourId, myButtonColour);

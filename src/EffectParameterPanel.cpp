@@ -37,6 +37,8 @@ EffectParameterPanel::EffectParameterPanel(BramblewayAudioProcessor& processorTo
     makePropModLineButton(modLineButton);
     modLineButton.onClick = [this] { processor.setEffectModulationScreen(effectType, line); };
     randButton.onClick = [this] { randomise(); };
+    randButton.setTooltip("Give this effect's settings random values");
+    modLineButton.setTooltip("Draw how this effect's settings move over the line's cycle");
 }
 
 void EffectParameterPanel::addKnob(BoundKnob& knob, int stem, const juce::String& caption, bool randomised)

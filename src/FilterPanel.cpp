@@ -291,6 +291,7 @@ FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse
 
     makePropModLineButton(modLineButton);
     modLineButton.onClick = [this] { processor.setEffectModulationScreen(0, line); };
+    modLineButton.setTooltip("Draw how the filter's cutoff, resonance and LFO move over the line's cycle");
 
     title.setText("F I L T E R   " + juce::String(line + 1), juce::dontSendNotification);
     title.setColour(juce::Label::textColourId, colourarray[line].brighter(0.4f));
@@ -325,6 +326,7 @@ FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse
     // Orange where the effect panels' outline is magenta.
     randButton.setColour(juce::ComboBox::outlineColourId, juce::Colour(0x4CFFA500));
     randButton.onClick = [this] { randomise(); };
+    randButton.setTooltip("Give the filter's settings random values");
 }
 
 void FilterPanel::attachControls()

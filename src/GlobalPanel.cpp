@@ -52,6 +52,11 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
     barLabel.setJustificationType(juce::Justification::centred);
 
     resetButton.onClick = [this] { resetAll(); };
+    resetButton.setTooltip(
+        "Start from scratch: every step off, every setting at its default, automation flat");
+    saveButton.setTooltip("Save the current settings as a preset");
+    deleteButton.setTooltip("Delete the selected preset");
+    presetBox.setTooltip("Load a preset");
     saveButton.onClick = [this] { openNameDialog(); };
 
     refillPresetBox();

@@ -1,5 +1,7 @@
 #include "MyLookAndFeel.h"
 
+#include "ValueReadout.h"
+
 namespace
 {
 const juce::Colour knobOutline{0x4CFFA500};
@@ -164,7 +166,8 @@ void ZelLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width
     wedge.addPieSegment(rx, ry, rw, rw, angle - 0.1f, angle + 0.1f, hot ? 0.6f : 0.65f);
     g.fillPath(wedge);
 
-    const auto text = slider.getTextFromValue(slider.getValue());
+    // The face shows the bare number at all times; the unit readout is the knob's bubble.
+    const auto text = slider.juce::Slider::getTextFromValue(slider.getValue());
     g.setColour(juce::Colour(0x40000000));
     g.fillEllipse(rx, ry, rw, rw);
 
@@ -274,6 +277,10 @@ void FittedButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton
 EditorLooks::EditorLooks()
 {
     controls.setColour(juce::PopupMenu::backgroundColourId, myPopupColour);
+    // The knobs' value bubble, in the colours of the combo boxes.
+    knobs.setColour(juce::BubbleComponent::backgroundColourId, comboBoxFill);
+    knobs.setColour(juce::BubbleComponent::outlineColourId, juce::Colours::orange);
+    knobs.setColour(juce::TooltipWindow::textColourId, myComboBoxColour);
 }
 
 CustomRoratySlider::CustomRoratySlider()
@@ -301,6 +308,141 @@ void CustomRoratySlider::paint(juce::Graphics& g)
     g.setColour(juce::Colours::white);
     g.drawFittedText(caption, 0, height - height / 4, width, height / 4, juce::Justification::centred, 0,
                      0.0f);
+}
+
+CustomRoratySlider::~CustomRoratySlider()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener(&pressElsewhere);
+}
+
+void CustomRoratySlider::parentHierarchyChanged()
+{
+    WithEditorLook::parentHierarchyChanged();
+    // The bubble lives in the editor, so it is clipped by the window rather than by the knob's panel.
+    auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    setPopupDisplayEnabled(editor != nullptr, editor != nullptr, editor, 2000);
+}
+
+namespace
+{
+bool opensValueEntry(const juce::MouseEvent& event)
+{
+    return event.mods.isLeftButtonDown() && (event.mods.isAltDown() || event.mods.isCommandDown());
+}
+} // namespace
+
+void CustomRoratySlider::mouseDown(const juce::MouseEvent& event)
+{
+    pressOpenedValueEntry = opensValueEntry(event) && isEnabled();
+    if (pressOpenedValueEntry)
+        showValueEntry();
+    else
+        Slider::mouseDown(event);
+}
+
+void CustomRoratySlider::mouseDrag(const juce::MouseEvent& event)
+{
+    if (!pressOpenedValueEntry)
+        Slider::mouseDrag(event);
+}
+
+void CustomRoratySlider::mouseUp(const juce::MouseEvent& event)
+{
+    if (!pressOpenedValueEntry)
+        Slider::mouseUp(event);
+}
+
+juce::String CustomRoratySlider::getTextFromValue(double value)
+{
+    return readoutStem >= 0 ? formatReadout(readoutStem, value) : Slider::getTextFromValue(value);
+}
+
+double CustomRoratySlider::getValueFromText(const juce::String& text)
+{
+    return readTypedValue(text).value_or(getValue());
+}
+
+void CustomRoratySlider::setReadoutStem(int stem)
+{
+    readoutStem = stem;
+}
+
+std::optional<double> CustomRoratySlider::readTypedValue(const juce::String& text) const
+{
+    std::optional<double> value;
+    if (readoutStem >= 0)
+        value = parseReadout(readoutStem, text);
+    else if (text.trim().containsAnyOf("0123456789"))
+        value = text.trim().getDoubleValue();
+    if (!value)
+        return std::nullopt;
+    return juce::jlimit(getMinimum(), getMaximum(), *value);
+}
+
+void CustomRoratySlider::showValueEntry()
+{
+    auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    auto* host = editor != nullptr ? static_cast<juce::Component*>(editor) : getTopLevelComponent();
+    if (!valueEntry)
+    {
+        valueEntry = std::make_unique<juce::TextEditor>();
+        valueEntry->setJustification(juce::Justification::centred);
+        valueEntry->setSelectAllWhenFocused(true);
+        valueEntry->setColour(juce::TextEditor::backgroundColourId, comboBoxFill);
+        valueEntry->setColour(juce::TextEditor::textColourId, myComboBoxColour);
+        valueEntry->setColour(juce::TextEditor::outlineColourId, juce::Colours::orange);
+        valueEntry->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::orange);
+        valueEntry->onReturnKey = [this] { closeValueEntry(true); };
+        valueEntry->onEscapeKey = [this] { closeValueEntry(false); };
+        valueEntry->onFocusLost = [this] { closeValueEntry(true); };
+        pressElsewhere.onPress = [this](const juce::MouseEvent& event)
+        {
+            const bool openingPress = event.eventComponent == this && pressOpenedValueEntry;
+            const bool inBox =
+                event.eventComponent == valueEntry.get() || valueEntry->isParentOf(event.eventComponent);
+            if (!openingPress && !inBox)
+                closeValueEntry(true);
+        };
+    }
+    constexpr int minimumWidth = 72, height = 20;
+    const auto knobArea = host->getLocalArea(this, getLocalBounds());
+    const auto area = juce::Rectangle<int>(juce::jmax(minimumWidth, knobArea.getWidth()), height)
+                          .withCentre(knobArea.getCentre())
+                          .constrainedWithin(host->getLocalBounds());
+    host->addAndMakeVisible(*valueEntry);
+    valueEntry->setBounds(area);
+    valueEntry->setText(getTextFromValue(getValue()), juce::dontSendNotification);
+    valueEntryOpen = true;
+    juce::Desktop::getInstance().addGlobalMouseListener(&pressElsewhere);
+    valueEntry->grabKeyboardFocus();
+    valueEntry->selectAll();
+}
+
+void CustomRoratySlider::closeValueEntry(bool apply)
+{
+    // Hiding the box takes its focus away, which calls back here.
+    if (!valueEntryOpen)
+        return;
+    valueEntryOpen = false;
+    juce::Desktop::getInstance().removeGlobalMouseListener(&pressElsewhere);
+    const auto typed = readTypedValue(valueEntry->getText());
+    valueEntry->setVisible(false);
+    if (!apply || !typed)
+        return;
+    if (onTypedValue)
+        onTypedValue(*typed);
+    else
+        setValue(*typed, juce::sendNotificationSync);
+}
+
+EditorTooltipWindow::EditorTooltipWindow(juce::Component& editorToServe)
+    : juce::TooltipWindow(nullptr, 700), editor(editorToServe)
+{
+}
+
+juce::String EditorTooltipWindow::getTipFor(juce::Component& component)
+{
+    return editor.isParentOf(&component) ? TooltipWindow::getTipFor(component) : juce::String();
 }
 
 void makePropRandButton(juce::TextButton& button)

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -113,19 +115,65 @@ using EditorComboBox = WithEditorLook<juce::ComboBox, &EditorLooks::controls>;
 // A text button whose text always shows whole, never broken inside a word.
 using FittedTextButton = WithEditorLook<juce::TextButton, &EditorLooks::buttons>;
 
-// A rotary knob without a text box: its look-and-feel draws the value, paint adds the caption.
+// A rotary knob without a text box: its look-and-feel draws the value, paint adds the caption. Inside the
+// editor a bubble shows the value with its unit while the mouse is over the knob or drags it, and an
+// Alt-click or Ctrl-click (Cmd-click on a Mac) opens a box for typing a value.
 class CustomRoratySlider : public WithEditorLook<juce::Slider, &EditorLooks::knobs>
 {
 public:
     CustomRoratySlider();
+    ~CustomRoratySlider() override;
 
     void paint(juce::Graphics& g) override;
+    void parentHierarchyChanged() override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+
+    // The bubble's text, in the units of the readout stem; the knob face keeps the bare number.
+    juce::String getTextFromValue(double value) override;
+    double getValueFromText(const juce::String& text) override;
+
+    // The parameter stem whose units the readout and the typed entry use; -1 for bare numbers.
+    void setReadoutStem(int stem);
+
+    void showValueEntry();
+    juce::TextEditor* getValueEntry() const { return valueEntryOpen ? valueEntry.get() : nullptr; }
+
+    // Takes a typed value, read and clamped to the knob's range; unset, the knob moves to it.
+    std::function<void(double)> onTypedValue;
 
     // Drawn under the knob; set it before the knob is first painted.
     juce::String caption;
 
 private:
+    std::optional<double> readTypedValue(const juce::String& text) const;
+    void closeValueEntry(bool apply);
+
+    int readoutStem = -1;
+    std::unique_ptr<juce::TextEditor> valueEntry;
+    // A press anywhere else ends the typing: clicks on controls that take no focus leave the box focused.
+    struct PressElsewhere : juce::MouseListener
+    {
+        std::function<void(const juce::MouseEvent&)> onPress;
+        void mouseDown(const juce::MouseEvent& event) override { onPress(event); }
+    } pressElsewhere;
+    bool valueEntryOpen = false;
+    bool pressOpenedValueEntry = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CustomRoratySlider)
+};
+
+// Shows the tips of one editor's controls only, so that two open editors never show a tip twice.
+class EditorTooltipWindow : public juce::TooltipWindow
+{
+public:
+    explicit EditorTooltipWindow(juce::Component& editorToServe);
+
+    juce::String getTipFor(juce::Component& component) override;
+
+private:
+    juce::Component& editor;
 };
 
 void makePropRandButton(juce::TextButton& button);

@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include "ValueReadout.h"
+
 #include <algorithm>
 
 namespace
@@ -57,6 +59,14 @@ void HeaderPanel::resized()
 }
 
 //==============================================================================
+namespace
+{
+juce::String allLinesTooltip(int stem)
+{
+    return describeStem(stem) + ", set for all five lines at once";
+}
+} // namespace
+
 GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse) : processor(processorToUse)
 {
     // Left to right along the strip; the "Rand" buttons take the same order.
@@ -74,6 +84,7 @@ GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse) : pro
     {
         makePropRandButton(randButtons[i]);
         randButtons[i].onClick = [this, stem = stemControls[i].stem] { randomiseStem(stem); };
+        randButtons[i].setTooltip("Give every line its own random value of the setting above");
         addAndMakeVisible(randButtons[i]);
     }
 
@@ -84,6 +95,8 @@ GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse) : pro
         button.setButtonText(juce::String(line + 1));
         button.setColour(juce::TextButton::textColourOffId, colourarray[line].withAlpha(1.0f));
         button.onClick = [this, line] { clearOrFillLine(line); };
+        button.setTooltip("Clear the steps of line " + juce::String(line + 1) +
+                          ", or fill it at random when empty");
         addAndMakeVisible(button);
     }
 
@@ -105,6 +118,8 @@ void GolabalAllPanel::setUpKnob(CustomRoratySlider& knob, double minimum, double
     // The strip follows no line: a knob starts at the legal value nearest 0.
     knob.setRange(minimum, maximum, step);
     knob.onValueChange = [this, &knob, stem] { processor.setGalobalValue(stem, (float) knob.getValue()); };
+    knob.setReadoutStem(stem);
+    knob.setTooltip(allLinesTooltip(stem));
     addAndMakeVisible(knob);
     stemControls.push_back({&knob, stem});
 }
@@ -115,6 +130,7 @@ void GolabalAllPanel::setUpBox(juce::ComboBox& box, const juce::StringArray& ite
     box.addItemList(items, 1);
     box.onChange = [this, &box, stem]
     { processor.setGalobalValue(stem, (float) box.getSelectedItemIndex()); };
+    box.setTooltip(allLinesTooltip(stem));
     addAndMakeVisible(box);
     stemControls.push_back({&box, stem});
 }

@@ -129,6 +129,7 @@ public:
 private:
     std::array<bool, numLines> soloFlags{};
     std::unique_ptr<SizeGrip> sizeGrip;
+    EditorTooltipWindow tooltipWindow{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BramblewayAudioProcessorEditor)
 };
