@@ -318,9 +318,14 @@ CustomRoratySlider::~CustomRoratySlider()
 void CustomRoratySlider::parentHierarchyChanged()
 {
     WithEditorLook::parentHierarchyChanged();
-    // The bubble lives in the editor, so it is clipped by the window rather than by the knob's panel.
-    auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
-    setPopupDisplayEnabled(editor != nullptr, editor != nullptr, editor, 2000);
+    // The bubble lives in the editor's scaled canvas, so it is clipped by the window rather than by the
+    // knob's panel, and grows with the rest of the editor.
+    juce::Component* canvas = this;
+    while (canvas->getParentComponent() != nullptr &&
+           dynamic_cast<juce::AudioProcessorEditor*>(canvas->getParentComponent()) == nullptr)
+        canvas = canvas->getParentComponent();
+    const bool inEditor = canvas != this && canvas->getParentComponent() != nullptr;
+    setPopupDisplayEnabled(inEditor, inEditor, inEditor ? canvas : nullptr, 2000);
 }
 
 namespace

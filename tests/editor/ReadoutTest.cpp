@@ -130,7 +130,8 @@ TEST_F(ReadoutTest, HoveringOrDraggingAKnobShowsItsValueWithItsUnitInABubble)
     hover(knob);
     auto* bubble = knob.getCurrentPopupDisplay();
     ASSERT_NE(bubble, nullptr);
-    EXPECT_EQ(bubble->getParentComponent(), editor) << "drawn over the panels, not clipped by the row";
+    EXPECT_EQ(bubble->getParentComponent(), &editor->canvas)
+        << "drawn over the panels on the scaled canvas, not clipped by the row";
     EXPECT_TRUE(bubble->isVisible());
     EXPECT_EQ(knob.getTextFromValue(knob.getValue()), "-3 dB");
 
