@@ -95,14 +95,15 @@ juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, co
     return nullptr;
 }
 
-namespace
-{
-bool isNumber(const juce::String& text)
+bool isPlainNumber(const juce::String& text)
 {
     const auto trimmed = text.trim();
     return trimmed.isNotEmpty() && trimmed.containsOnly("+-0123456789.eE") &&
            trimmed.containsAnyOf("0123456789");
 }
+
+namespace
+{
 
 juce::String describe(juce::AudioProcessorParameter& parameter)
 {
@@ -117,7 +118,7 @@ juce::Result setDiscrete(juce::AudioProcessorParameter& parameter, const juce::S
     { return count > 1 ? (float) index / (float) (count - 1) : 0.0f; };
 
     int chosen = -1;
-    if (isNumber(text))
+    if (isPlainNumber(text))
     {
         const double value = text.getDoubleValue();
         if (value != std::floor(value) || value < 0.0 || value > count - 1)
@@ -143,10 +144,10 @@ juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, cons
 {
     const auto lowest = parameter.getText(0.0f, 1024);
     const auto highest = parameter.getText(1.0f, 1024);
-    if (!isNumber(lowest) || !isNumber(highest))
+    if (!isPlainNumber(lowest) || !isPlainNumber(highest))
         return setDiscrete(parameter, text);
 
-    if (!isNumber(text))
+    if (!isPlainNumber(text))
         return juce::Result::fail(describe(parameter) + ": \"" + text + "\" is not a number");
 
     const double value = text.getDoubleValue();

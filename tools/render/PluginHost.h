@@ -38,6 +38,9 @@ juce::String lv2PluginUri(const juce::File& bundle);
 // A parameter by the ID its plug-in gave it (the hosted name of every Brambleway parameter is its ID).
 juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, const juce::String& id);
 
+// Whether a text is a number alone, as parameters with a range show their values.
+bool isPlainNumber(const juce::String& text);
+
 // Sets a parameter from a value in its own units: a number within its range, a choice index, or a
 // choice's name. Out-of-range numbers and unknown names are refused.
 juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text);

@@ -7,7 +7,9 @@ namespace
 constexpr const char* rootTag = "Brambleway";
 constexpr const char* vst3Root = "VST3PluginState";
 constexpr const char* vst3Component = "IComponent";
-constexpr const char* lv2StateKey = ":StateString> \"";
+// The properties JUCE's LV2 wrapper keeps the block and a program number under, after the plug-in's URI.
+constexpr const char* lv2StateKey = ":StateString> ";
+constexpr const char* lv2ProgramKey = ":Program> ";
 
 // The block ends where its XML does: the VST3 wrapper appends data of its own.
 std::optional<juce::MemoryBlock> bareBlock(const juce::MemoryBlock& data)
@@ -42,9 +44,26 @@ juce::Range<int> lv2BlockText(const juce::String& turtle)
     const int key = turtle.indexOf(lv2StateKey);
     if (key < 0)
         return {};
-    const int start = key + (int) strlen(lv2StateKey);
+    const int start = turtle.indexOfChar(key, '"') + 1;
     const int end = turtle.indexOfChar(start, '"');
-    return end < 0 ? juce::Range<int>() : juce::Range<int>(start, end);
+    return start <= 0 || end < 0 ? juce::Range<int>() : juce::Range<int>(start, end);
+}
+
+// The plug-in's own Turtle, with its state property replaced by another.
+juce::Result replaceLv2State(juce::AudioPluginInstance& plugin, const juce::String& key,
+                             const juce::String& value)
+{
+    juce::MemoryBlock current;
+    plugin.getStateInformation(current);
+    auto turtle = current.toString();
+    const auto text = lv2BlockText(turtle);
+    if (text.isEmpty())
+        return juce::Result::fail("the LV2 plug-in gave no state to replace");
+    const int keyStart = turtle.indexOf(lv2StateKey);
+    turtle = turtle.replaceSection(keyStart, text.getEnd() + 1 - keyStart, key + value);
+    juce::MemoryBlock hostState(turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
+    plugin.setStateInformation(hostState.getData(), (int) hostState.getSize());
+    return juce::Result::ok();
 }
 
 std::optional<juce::MemoryBlock> fromLv2(const juce::String& turtle)
@@ -67,27 +86,28 @@ juce::MemoryBlock stateBlockOf(juce::AudioPluginInstance& plugin, PluginFormat f
 juce::Result restoreStateBlock(juce::AudioPluginInstance& plugin, PluginFormat format,
                                const juce::MemoryBlock& block)
 {
+    if (format == PluginFormat::lv2)
+        return replaceLv2State(plugin, lv2StateKey, "\"" + block.toBase64Encoding() + "\"");
+
+    juce::XmlElement xml(vst3Root);
+    xml.createNewChildElement(vst3Component)->addTextElement(block.toBase64Encoding());
     juce::MemoryBlock hostState;
-    if (format == PluginFormat::vst3)
-    {
-        juce::XmlElement xml(vst3Root);
-        xml.createNewChildElement(vst3Component)->addTextElement(block.toBase64Encoding());
-        juce::AudioProcessor::copyXmlToBinary(xml, hostState);
-    }
-    else
-    {
-        // The plug-in's own Turtle, with the block put in place of the one it holds now.
-        juce::MemoryBlock current;
-        plugin.getStateInformation(current);
-        auto turtle = current.toString();
-        const auto text = lv2BlockText(turtle);
-        if (text.isEmpty())
-            return juce::Result::fail("the LV2 plug-in gave no state to replace");
-        turtle = turtle.replaceSection(text.getStart(), text.getLength(), block.toBase64Encoding());
-        hostState.append(turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
-    }
+    juce::AudioProcessor::copyXmlToBinary(xml, hostState);
     plugin.setStateInformation(hostState.getData(), (int) hostState.getSize());
     return juce::Result::ok();
+}
+
+juce::Result applyProgram(juce::AudioPluginInstance& plugin, PluginFormat format, int number)
+{
+    if (format == PluginFormat::vst3)
+    {
+        plugin.setCurrentProgram(number);
+        return juce::Result::ok();
+    }
+    // JUCE's LV2 hosting orders the manifest's presets its own way; the plug-in takes a program number
+    // in place of a state, as its presets in the manifest do.
+    return replaceLv2State(plugin, lv2ProgramKey,
+                           "\"" + juce::String(number) + "\"^^<http://www.w3.org/2001/XMLSchema#int>");
 }
 
 juce::Result readStateFile(const juce::File& file, juce::MemoryBlock& block)

@@ -13,4 +13,7 @@ juce::Result restoreStateBlock(juce::AudioPluginInstance& plugin, PluginFormat f
 
 // A file holding a Brambleway state block, bare or as either host stores it. Anything else is refused.
 juce::Result readStateFile(const juce::File& file, juce::MemoryBlock& block);
+
+// Switches to a program as a host's program change does; the plug-in reads its presets file then.
+juce::Result applyProgram(juce::AudioPluginInstance& plugin, PluginFormat format, int number);
 } // namespace brambleway
