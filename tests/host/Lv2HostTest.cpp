@@ -195,7 +195,7 @@ TEST(Lv2Bundle, RendersBitForBitWhatTheVst3Renders)
           {"block12", "1"},
           {"block110", "1"}}},
         {"effects on three lines at an odd tempo and block size",
-         97.5,
+         123.456,
          true,
          300,
          {{"EFFECT0", "DELAY"},
