@@ -37,11 +37,16 @@ namespace
 // made: an installed copy would shadow the bundle asked for. HOME points nowhere for that moment.
 std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatBlindToTheUsersFolder()
 {
-    const juce::String home(std::getenv("HOME") != nullptr ? std::getenv("HOME") : "");
+    const auto* home = std::getenv("HOME");
+    const std::optional<std::string> ownHome =
+        home != nullptr ? std::optional<std::string>(home) : std::nullopt;
     const juce::TemporaryFile nowhere;
     setenv("HOME", nowhere.getFile().getFullPathName().toRawUTF8(), 1);
     auto format = std::make_unique<juce::LV2PluginFormat>();
-    setenv("HOME", home.toRawUTF8(), 1);
+    if (ownHome.has_value())
+        setenv("HOME", ownHome->c_str(), 1);
+    else
+        unsetenv("HOME");
     return format;
 }
 
