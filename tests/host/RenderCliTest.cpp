@@ -2,6 +2,9 @@
 // and the files it leaves behind.
 
 #include "DemoSignal.h"
+#include "MessagePump.h"
+#include "PluginHost.h"
+#include "StateBlock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -11,6 +14,8 @@
 
 namespace
 {
+const juce::File bundle{BRAMBLEWAY_BUNDLE_PATH};
+
 struct Run
 {
     int exitCode = -1;
@@ -141,6 +146,17 @@ TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
     writeWav(folder.getChildFile("good.wav"), noise(2, 4800, 1), 48000.0, 24);
     folder.getChildFile("text.wav").replaceWithText("this is not audio\n");
     folder.getChildFile("a-file").replaceWithText("x");
+    const auto broken = folder.getChildFile("broken").getChildFile(bundle.getFileName());
+    ASSERT_TRUE(bundle.copyDirectoryTo(broken));
+    ASSERT_TRUE(
+        broken.getChildFile("BramblewayPresetsV3.json").replaceWithText("{\"Presets\": [ {\"PresetName\": "));
+    // Another plug-in's state, as a bare block and as an LV2 host keeps one.
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary(juce::XmlElement("OtherPlugin"), foreign);
+    ASSERT_TRUE(folder.getChildFile("foreign.state").replaceWithData(foreign.getData(), foreign.getSize()));
+    ASSERT_TRUE(folder.getChildFile("foreign.ttl")
+                    .replaceWithText("<urn:other> <https://example.org/plugins/other:StateString> \"" +
+                                     foreign.toBase64Encoding() + "\" .\n"));
 
     struct Case
     {
@@ -162,14 +178,33 @@ TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
         {{"-i", "good.wav", "-o", "a-file/out.wav"}, "output folder does not exist"},
         {{"-i", "good.wav", "-o", "out.wav", "--tempo", "fast"}, "needs a number"},
         {{"-i", "good.wav", "-o", "out.wav", "--frobnicate", "1"}, "unknown option"},
+        {{"-i", "good.wav", "-o", "out.wav", "--format", "au"}, "--format must be vst3 or lv2"},
+        {{"-i", "good.wav", "-o", "out.wav", "--format", "lv2", "-p", "a-file"}, "not a loadable LV2"},
+        {{"-i", "good.wav", "-o", "out.wav", "-p", "nowhere.lv2"}, "plug-in not found"},
+        {{"-i", "good.wav", "-o", "out.wav", "--preset", "No Such Preset"}, "unknown preset: No Such Preset"},
+        {{"-i", "good.wav", "-o", "out.wav", "--preset", "99", "--format", "lv2"}, "unknown preset: 99"},
+        {{"-i", "good.wav", "-o", "out.wav", "-p", "broken/Brambleway.vst3", "--preset", "1"},
+         "presets file does not parse"},
+        {{"-p", "broken/Brambleway.vst3", "--list-presets"}, "presets file does not parse"},
+        {{"-i", "good.wav", "-o", "out.wav", "--state", "missing.state"}, "cannot read state file"},
+        {{"-i", "good.wav", "-o", "out.wav", "--state", "."}, "cannot read state file"},
+        {{"-i", "good.wav", "-o", "out.wav", "--state", "a-file"}, "not a Brambleway state"},
+        {{"-i", "good.wav", "-o", "out.wav", "--state", "foreign.state"}, "not a Brambleway state"},
+        {{"-i", "good.wav", "-o", "out.wav", "--state", "foreign.ttl", "--format", "lv2"},
+         "not a Brambleway state"},
+        {{"-i", "good.wav", "-o", "out.wav", "--state", "good.wav"}, "not a Brambleway state"},
     };
     for (const auto& c : cases)
     {
-        const auto run = runRenderer(c.arguments, folder);
+        auto arguments = c.arguments;
+        if (arguments.contains("-o"))
+            arguments.addArray({"--save-state", "saved.state"});
+        const auto run = runRenderer(arguments, folder);
         EXPECT_NE(run.exitCode, 0) << c.arguments.joinIntoString(" ");
         EXPECT_TRUE(run.output.contains(c.message)) << c.arguments.joinIntoString(" ") << ": " << run.output;
         EXPECT_EQ(run.output.trim().indexOfChar('\n'), -1) << "one line: " << run.output;
         EXPECT_FALSE(folder.getChildFile("out.wav").exists()) << c.arguments.joinIntoString(" ");
+        EXPECT_FALSE(folder.getChildFile("saved.state").exists()) << c.arguments.joinIntoString(" ");
         EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, "*.tmp").size(), 0);
     }
 }
@@ -191,4 +226,155 @@ TEST_F(RenderCli, SettingsInTheParametersOwnUnitsAreAccepted)
                                  folder);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(folder.getChildFile("out.wav").existsAsFile());
+}
+
+TEST_F(RenderCli, ListsTheSameProgramsInBothFormatsNumberedAsHostsNumberThem)
+{
+    const auto vst3 = runRenderer({"--list-presets"}, folder);
+    const auto lv2 = runRenderer({"--list-presets", "--format", "lv2"}, folder);
+    ASSERT_EQ(vst3.exitCode, 0) << vst3.output;
+    ASSERT_EQ(lv2.exitCode, 0) << lv2.output;
+    EXPECT_EQ(vst3.output, lv2.output);
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    ASSERT_TRUE(brambleway::loadVst3(bundle, 48000.0, 512, plugin).wasOk());
+    juce::StringArray expected;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        expected.add(juce::String(i).paddedLeft(' ', 3) + "  " + plugin->getProgramName(i));
+    EXPECT_EQ(vst3.output.trimEnd(), expected.joinIntoString("\n"));
+    EXPECT_TRUE(vst3.output.contains("  1  Gated Hall\n")) << vst3.output;
+}
+
+TEST_F(RenderCli, ListsEveryParameterInOrderWithItsRangeOrChoicesAndDefault)
+{
+    const auto run = runRenderer({"--list-parameters"}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto lines = juce::StringArray::fromLines(run.output.trimEnd());
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    ASSERT_TRUE(brambleway::loadVst3(bundle, 48000.0, 512, plugin).wasOk());
+    ASSERT_EQ(lines.size(), plugin->getParameters().size());
+    for (int i = 0; i < lines.size(); ++i)
+        ASSERT_TRUE(lines[i].startsWith(plugin->getParameters()[i]->getName(1024) + "  ")) << lines[i];
+
+    for (const auto* line :
+         {"CutOff0  20 to 20000, default 200", "GLOBALMIXVOLUME  -48.00 to 6.00, default -3.00",
+          "block00  one of Off | On, default Off",
+          "FILTERTYPE4  one of LowPass | BandPass | HighPass | NoFilter, default NoFilter",
+          "EFFECT1  one of NO EFFECT | REVERB | DELAY | CHORUS-FLANGER | DECIMATOR | Obs-DIST | PHASER | "
+          "PITCH SHIFT | "
+          "COMBFILTER | REPEATER | VIBRATO | TREMOLO | RING MOD. | DISTORTION, default DELAY"})
+        EXPECT_TRUE(lines.contains(line)) << line;
+}
+
+TEST_F(RenderCli, APresetByNameOrNumberSoundsAsTheStateAHostSavedAfterChoosingIt)
+{
+    // What a host stores once the user has chosen program 2 and the project is saved.
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        ASSERT_TRUE(brambleway::loadVst3(bundle, 48000.0, 512, plugin).wasOk());
+        plugin->setCurrentProgram(2);
+        brambleway::pumpMessages(200);
+        juce::MemoryBlock project;
+        plugin->getStateInformation(project);
+        ASSERT_TRUE(
+            folder.getChildFile("project.state").replaceWithData(project.getData(), project.getSize()));
+    }
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"--preset", "Stutter Engine"}, "name.wav"},
+        {{"--preset", "stutter engine", "--format", "lv2"}, "name-lv2.wav"},
+        {{"--preset", "2"}, "number.wav"},
+        {{"--preset", "2", "--format", "lv2"}, "number-lv2.wav"},
+        {{"--state", "project.state"}, "project.wav"},
+        {{"--state", "project.state", "--format", "lv2"}, "project-lv2.wav"},
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray({"--bars", "1", "-q", "-o", c.output});
+        const auto run = runRenderer(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << arguments.joinIntoString(" ") << ": " << run.output;
+    }
+    const auto plain = runRenderer({"--bars", "1", "-q", "-o", "plain.wav"}, folder);
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+
+    const auto expected = folder.getChildFile("project.wav");
+    for (const auto& c : cases)
+        EXPECT_TRUE(folder.getChildFile(c.output).hasIdenticalContentTo(expected)) << c.output;
+    EXPECT_FALSE(folder.getChildFile("plain.wav").hasIdenticalContentTo(expected))
+        << "the preset changed nothing";
+}
+
+TEST_F(RenderCli, ASavedStateHoldsTheSettingsAndLoadsFromEitherHostsWrapping)
+{
+    const auto first =
+        runRenderer({"--bars", "1", "-q", "-o", "first.wav", "--preset", "Acid Filters", "--set",
+                     "CutOff1=1234", "--set", "EFFECT2=PHASER", "--save-state", "saved.state"},
+                    folder);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(brambleway::readStateFile(folder.getChildFile("saved.state"), saved).wasOk());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getIntAttribute("savedPresetNo"), 3);
+
+    // The same block as each host wraps it, written by that host.
+    for (const auto format : {brambleway::PluginFormat::vst3, brambleway::PluginFormat::lv2})
+    {
+        const auto path =
+            format == brambleway::PluginFormat::vst3 ? bundle : juce::File(BRAMBLEWAY_LV2_BUNDLE_PATH);
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        ASSERT_TRUE(brambleway::loadPlugin(path, format, 48000.0, 512, plugin).wasOk());
+        ASSERT_TRUE(brambleway::restoreStateBlock(*plugin, format, saved).wasOk());
+        juce::MemoryBlock wrapped;
+        plugin->getStateInformation(wrapped);
+        ASSERT_TRUE(folder.getChildFile(brambleway::nameOf(format) + ".state")
+                        .replaceWithData(wrapped.getData(), wrapped.getSize()));
+    }
+
+    for (const auto* state : {"saved.state", "vst3.state", "lv2.state"})
+        for (const auto* format : {"vst3", "lv2"})
+        {
+            const auto output = juce::String(state) + "." + format + ".wav";
+            const auto run = runRenderer({"--bars", "1", "-q", "-o", output, "--state", state, "--format",
+                                          format, "--save-state", "again.state"},
+                                         folder);
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_TRUE(folder.getChildFile(output).hasIdenticalContentTo(folder.getChildFile("first.wav")))
+                << output;
+            EXPECT_TRUE(
+                folder.getChildFile("again.state").hasIdenticalContentTo(folder.getChildFile("saved.state")))
+                << output;
+        }
+}
+
+TEST_F(RenderCli, AStoppedTransportRendersAsAHostThatIsNotPlaying)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"--stopped"}, "stopped.wav"},
+        {{"--stopped", "--format", "lv2"}, "stopped-lv2.wav"},
+        {{}, "playing.wav"},
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray({"--bars", "1", "-q", "-o", c.output, "--set", "block00=1", "--set", "block04=1"});
+        const auto run = runRenderer(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    const auto stopped = folder.getChildFile("stopped.wav");
+    EXPECT_TRUE(folder.getChildFile("stopped-lv2.wav").hasIdenticalContentTo(stopped));
+    EXPECT_FALSE(folder.getChildFile("playing.wav").hasIdenticalContentTo(stopped));
 }

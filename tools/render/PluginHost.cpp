@@ -2,20 +2,91 @@
 
 namespace brambleway
 {
-juce::Result loadVst3(const juce::File& bundle, double sampleRate, int blockSize,
-                      std::unique_ptr<juce::AudioPluginInstance>& instance)
+juce::String nameOf(PluginFormat format)
+{
+    return format == PluginFormat::vst3 ? "vst3" : "lv2";
+}
+
+std::optional<PluginFormat> formatNamed(const juce::String& name)
+{
+    for (auto format : {PluginFormat::vst3, PluginFormat::lv2})
+        if (name.equalsIgnoreCase(nameOf(format)))
+            return format;
+    return std::nullopt;
+}
+
+std::optional<PluginFormat> formatOf(const juce::File& bundle)
+{
+    return formatNamed(bundle.getFileExtension().fromFirstOccurrenceOf(".", false, false));
+}
+
+juce::String lv2PluginUri(const juce::File& bundle)
+{
+    // JUCE writes each subject on a line of its own, with its type on the next.
+    const auto lines = juce::StringArray::fromLines(bundle.getChildFile("manifest.ttl").loadFileAsString());
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].startsWith("<") && lines[i].trim().endsWith(">") &&
+            lines[i + 1].trim() == "a lv2:Plugin ;")
+            return lines[i].trim().substring(1).dropLastCharacters(1);
+    return {};
+}
+
+namespace
+{
+// lilv keeps the first of two bundles that declare one URI, and JUCE's LV2 format scans ~/.lv2 as it is
+// made: an installed copy would shadow the bundle asked for. HOME points nowhere for that moment.
+std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatBlindToTheUsersFolder()
+{
+    const auto* home = std::getenv("HOME");
+    const std::optional<std::string> ownHome =
+        home != nullptr ? std::optional<std::string>(home) : std::nullopt;
+    const juce::TemporaryFile nowhere;
+    setenv("HOME", nowhere.getFile().getFullPathName().toRawUTF8(), 1);
+    auto format = std::make_unique<juce::LV2PluginFormat>();
+    if (ownHome.has_value())
+        setenv("HOME", ownHome->c_str(), 1);
+    else
+        unsetenv("HOME");
+    return format;
+}
+
+void describe(const juce::File& bundle, PluginFormat format, juce::AudioPluginFormat& host,
+              juce::OwnedArray<juce::PluginDescription>& descriptions)
+{
+    if (format == PluginFormat::vst3)
+    {
+        host.findAllTypesForFile(descriptions, bundle.getFullPathName());
+        return;
+    }
+    if (const auto uri = lv2PluginUri(bundle); uri.isNotEmpty())
+    {
+        host.searchPathsForPlugins(juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()),
+                                   false);
+        host.findAllTypesForFile(descriptions, uri);
+    }
+}
+} // namespace
+
+juce::Result loadPlugin(const juce::File& bundle, PluginFormat format, double sampleRate, int blockSize,
+                        std::unique_ptr<juce::AudioPluginInstance>& instance)
 {
     if (!bundle.exists())
         return juce::Result::fail("plug-in not found: " + bundle.getFullPathName());
 
-    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginFormat> host;
+    if (format == PluginFormat::vst3)
+        host = std::make_unique<juce::VST3PluginFormat>();
+    else
+        host = makeLv2FormatBlindToTheUsersFolder();
+
     juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile(descriptions, bundle.getFullPathName());
+    describe(bundle, format, *host, descriptions);
     if (descriptions.isEmpty())
-        return juce::Result::fail("not a loadable VST3 plug-in: " + bundle.getFullPathName());
+        return juce::Result::fail("not a loadable " + nameOf(format).toUpperCase() +
+                                  " plug-in: " + bundle.getFullPathName());
 
     juce::String error;
-    instance = format.createInstanceFromDescription(*descriptions[0], sampleRate, blockSize, error);
+    instance = host->createInstanceFromDescription(*descriptions[0], sampleRate, blockSize, error);
     if (instance == nullptr)
         return juce::Result::fail("the plug-in did not load: " + error);
     return juce::Result::ok();
@@ -29,14 +100,15 @@ juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, co
     return nullptr;
 }
 
-namespace
-{
-bool isNumber(const juce::String& text)
+bool isPlainNumber(const juce::String& text)
 {
     const auto trimmed = text.trim();
     return trimmed.isNotEmpty() && trimmed.containsOnly("+-0123456789.eE") &&
            trimmed.containsAnyOf("0123456789");
 }
+
+namespace
+{
 
 juce::String describe(juce::AudioProcessorParameter& parameter)
 {
@@ -51,7 +123,7 @@ juce::Result setDiscrete(juce::AudioProcessorParameter& parameter, const juce::S
     { return count > 1 ? (float) index / (float) (count - 1) : 0.0f; };
 
     int chosen = -1;
-    if (isNumber(text))
+    if (isPlainNumber(text))
     {
         const double value = text.getDoubleValue();
         if (value != std::floor(value) || value < 0.0 || value > count - 1)
@@ -77,10 +149,10 @@ juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, cons
 {
     const auto lowest = parameter.getText(0.0f, 1024);
     const auto highest = parameter.getText(1.0f, 1024);
-    if (!isNumber(lowest) || !isNumber(highest))
+    if (!isPlainNumber(lowest) || !isPlainNumber(highest))
         return setDiscrete(parameter, text);
 
-    if (!isNumber(text))
+    if (!isPlainNumber(text))
         return juce::Result::fail(describe(parameter) + ": \"" + text + "\" is not a number");
 
     const double value = text.getDoubleValue();

@@ -6,15 +6,40 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 
 namespace brambleway
 {
-// Loads the first plug-in class of a VST3 bundle. On failure the result says why.
-juce::Result loadVst3(const juce::File& bundle, double sampleRate, int blockSize,
-                      std::unique_ptr<juce::AudioPluginInstance>& instance);
+enum class PluginFormat
+{
+    vst3,
+    lv2
+};
+
+juce::String nameOf(PluginFormat format);
+std::optional<PluginFormat> formatNamed(const juce::String& name);
+// The format a bundle's extension (.vst3, .lv2) names.
+std::optional<PluginFormat> formatOf(const juce::File& bundle);
+
+// Loads the plug-in of a bundle: for VST3 its first class, for LV2 the plug-in its manifest declares, from
+// that bundle even when another copy is installed. On failure the result says why.
+juce::Result loadPlugin(const juce::File& bundle, PluginFormat format, double sampleRate, int blockSize,
+                        std::unique_ptr<juce::AudioPluginInstance>& instance);
+
+inline juce::Result loadVst3(const juce::File& bundle, double sampleRate, int blockSize,
+                             std::unique_ptr<juce::AudioPluginInstance>& instance)
+{
+    return loadPlugin(bundle, PluginFormat::vst3, sampleRate, blockSize, instance);
+}
+
+// The URI under which an LV2 bundle's manifest declares its plug-in; empty when there is none.
+juce::String lv2PluginUri(const juce::File& bundle);
 
 // A parameter by the ID its plug-in gave it (the hosted name of every Brambleway parameter is its ID).
 juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, const juce::String& id);
+
+// Whether a text is a number alone, as parameters with a range show their values.
+bool isPlainNumber(const juce::String& text);
 
 // Sets a parameter from a value in its own units: a number within its range, a choice index, or a
 // choice's name. Out-of-range numbers and unknown names are refused.

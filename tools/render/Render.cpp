@@ -3,6 +3,8 @@
 #include "DemoSignal.h"
 #include "MessagePump.h"
 #include "PluginHost.h"
+#include "Programs.h"
+#include "StateBlock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -90,6 +92,45 @@ juce::Result validateOptions(const RenderOptions& options)
     return juce::Result::ok();
 }
 
+constexpr int presetTimeoutMs = 5000;
+
+juce::Result applyPreset(juce::AudioPluginInstance& plugin, const RenderOptions& options)
+{
+    juce::StringArray names;
+    if (auto result = readPrograms(options.plugin, names); result.failed())
+        return result;
+    const auto number = findProgram(names, options.preset);
+    if (!number.has_value())
+        return juce::Result::fail("unknown preset: " + options.preset + " (see --list-presets)");
+    if (*number == 0)
+        return juce::Result::ok(); // "Init" changes nothing, as in a host
+    if (auto result = applyProgram(plugin, options.format, *number); result.failed())
+        return result;
+
+    // A program change that reaches the plug-in off its message thread waits there for its timer; the
+    // plug-in records the preset it applied in its state.
+    const auto applied = [&]
+    {
+        const auto block = stateBlockOf(plugin, options.format);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+        return xml != nullptr && xml->getIntAttribute("savedPresetNo") == *number;
+    };
+    for (int waited = 0; waited < presetTimeoutMs && !applied(); waited += 10)
+        pumpMessages(10);
+    if (!applied())
+        return juce::Result::fail("the plug-in did not apply preset " + juce::String(*number) + " (" +
+                                  names[*number] + ")");
+    return juce::Result::ok();
+}
+
+juce::Result loadState(juce::AudioPluginInstance& plugin, const RenderOptions& options)
+{
+    juce::MemoryBlock block;
+    if (auto result = readStateFile(options.state, block); result.failed())
+        return result;
+    return restoreStateBlock(plugin, options.format, block);
+}
+
 juce::Result configurePlugin(juce::AudioPluginInstance& plugin, const RenderOptions& options, int channels)
 {
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -100,6 +141,12 @@ juce::Result configurePlugin(juce::AudioPluginInstance& plugin, const RenderOpti
         return juce::Result::fail("the plug-in refuses " + juce::String(channels == 1 ? "mono" : "stereo") +
                                   " audio");
 
+    if (options.state != juce::File())
+        if (auto result = loadState(plugin, options); result.failed())
+            return result;
+    if (options.preset.isNotEmpty())
+        if (auto result = applyPreset(plugin, options); result.failed())
+            return result;
     for (const auto& [id, value] : options.settings)
     {
         auto* parameter = findParameter(plugin, id);
@@ -143,7 +190,9 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
         return result;
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
-    if (auto result = loadVst3(options.plugin, source.sampleRate, options.blockSize, plugin); result.failed())
+    if (auto result =
+            loadPlugin(options.plugin, options.format, source.sampleRate, options.blockSize, plugin);
+        result.failed())
         return result;
     if (auto result = configurePlugin(*plugin, options, source.channels); result.failed())
         return result;
@@ -165,6 +214,7 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
     }
 
     FakePlayHead playHead(options.tempo, source.sampleRate);
+    playHead.playing = !options.stopped;
     plugin->setPlayHead(&playHead);
     plugin->prepareToPlay(source.sampleRate, options.blockSize);
     // Let parameter changes the plug-in answers asynchronously settle before the first block.
@@ -190,8 +240,19 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
     plugin->setPlayHead(nullptr);
     writer.reset();
 
+    // Taken after the render: an LV2 plug-in hears the host's settings with its first block.
+    std::unique_ptr<juce::TemporaryFile> state;
+    if (options.saveState != juce::File())
+    {
+        state = std::make_unique<juce::TemporaryFile>(options.saveState);
+        const auto block = stateBlockOf(*plugin, options.format);
+        if (block.isEmpty() || !state->getFile().replaceWithData(block.getData(), block.getSize()))
+            return juce::Result::fail("cannot write the state to " + options.saveState.getFullPathName());
+    }
     if (!temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail("cannot replace " + options.output.getFullPathName());
+    if (state != nullptr && !state->overwriteTargetFileWithTemporary())
+        return juce::Result::fail("cannot replace " + options.saveState.getFullPathName());
 
     summary.seconds = (double) source.length / source.sampleRate;
     summary.channels = source.channels;
@@ -199,6 +260,50 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
     summary.peakDb = Levels::toDb(levels.peak);
     summary.rmsDb =
         Levels::toDb(levels.count > 0 ? std::sqrt(levels.sumOfSquares / (double) levels.count) : 0.0);
+    return juce::Result::ok();
+}
+} // namespace brambleway
+
+namespace brambleway
+{
+juce::Result listPresets(const RenderOptions& options, juce::StringArray& lines)
+{
+    if (!options.plugin.exists())
+        return juce::Result::fail("plug-in not found: " + options.plugin.getFullPathName());
+    juce::StringArray names;
+    if (auto result = readPrograms(options.plugin, names); result.failed())
+        return result;
+    for (int i = 0; i < names.size(); ++i)
+        lines.add(juce::String(i).paddedLeft(' ', 3) + "  " + names[i]);
+    return juce::Result::ok();
+}
+
+namespace
+{
+juce::String describeRange(juce::AudioProcessorParameter& parameter)
+{
+    const auto lowest = parameter.getText(0.0f, 1024), highest = parameter.getText(1.0f, 1024);
+    if (isPlainNumber(lowest) && isPlainNumber(highest))
+        return lowest + " to " + highest;
+
+    juce::StringArray choices;
+    const int count = parameter.getNumSteps();
+    for (int i = 0; i < count; ++i)
+        choices.add(parameter.getText(count > 1 ? (float) i / (float) (count - 1) : 0.0f, 1024));
+    return "one of " + choices.joinIntoString(" | ");
+}
+} // namespace
+
+juce::Result listParameters(const RenderOptions& options, juce::StringArray& lines)
+{
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    if (auto result =
+            loadPlugin(options.plugin, options.format, options.sampleRate, options.blockSize, plugin);
+        result.failed())
+        return result;
+    for (auto* parameter : plugin->getParameters())
+        lines.add(parameter->getName(1024) + "  " + describeRange(*parameter) + ", default " +
+                  parameter->getText(parameter->getDefaultValue(), 1024));
     return juce::Result::ok();
 }
 } // namespace brambleway

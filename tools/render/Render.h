@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginHost.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -11,13 +13,19 @@ namespace brambleway
 struct RenderOptions
 {
     juce::File plugin;
+    PluginFormat format = PluginFormat::vst3;
     juce::File input; // none: the built-in demo signal
     juce::File output;
     double tempo = 120.0;
     double sampleRate = 48000.0; // for the demo signal; a WAV brings its own
     int blockSize = 512;
     int demoBars = 4;
+    // Applied in this order: the state, the preset, then the settings.
+    juce::File state;    // a state block to load, bare or as a host saved it
+    juce::String preset; // a program by name or number
     std::vector<std::pair<juce::String, juce::String>> settings; // parameter ID, value in its own units
+    juce::File saveState; // where the state goes once the settings are applied
+    bool stopped = false; // the transport stays stopped
     std::function<void(double fraction)> progress;
 };
 
@@ -33,4 +41,8 @@ struct RenderSummary
 // Streams the input through the plug-in and writes the output WAV. Nothing is written unless the
 // whole render succeeds; an existing output is replaced only at the end, in one rename.
 juce::Result render(const RenderOptions& options, RenderSummary& summary);
+
+// What --list-presets and --list-parameters print, a line each.
+juce::Result listPresets(const RenderOptions& options, juce::StringArray& lines);
+juce::Result listParameters(const RenderOptions& options, juce::StringArray& lines);
 } // namespace brambleway

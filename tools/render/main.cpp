@@ -1,5 +1,5 @@
-// brambleway-render: streams a WAV file (or a built-in demo) through a VST3 plug-in with a playing
-// transport and writes the result as a WAV file.
+// brambleway-render: streams a WAV file (or a built-in demo) through the VST3 or LV2 plug-in with a
+// playing transport and writes the result as a WAV file.
 
 #include "Render.h"
 
@@ -17,7 +17,14 @@ constexpr const char* usage =
   -b, --block-size N       samples per audio block (default 512)
       --bars N             length of the demo in bars (default 4)
   -s, --set ID=VALUE       set a parameter in its own units, e.g. block00=1, Speed0=8n, CutOff0=800
-  -p, --plugin PATH        VST3 bundle to load (default: the one this build made)
+      --preset NAME|NUMBER apply a stored preset (factory or the user's) before the settings
+      --state FILE         load a saved state (from a host or --save-state) before the preset
+      --save-state FILE    write the state once the settings are applied and the render is done
+      --stopped            the host's transport stays stopped
+  -p, --plugin PATH        bundle to load (default: the one this build made)
+      --format vst3|lv2    plug-in format (default: by the bundle's extension, else vst3)
+      --list-presets       print the programs with their numbers, then stop
+      --list-parameters    print every parameter with its range or choices and default, then stop
   -q, --quiet              no progress display
   -h, --help               this text
 )";
@@ -27,7 +34,25 @@ struct Arguments
     brambleway::RenderOptions options;
     bool quiet = false;
     bool help = false;
+    bool listPresets = false;
+    bool listParameters = false;
 };
+
+// Flags that take no value.
+bool* switchFor(const juce::String& flag, Arguments& parsed)
+{
+    if (flag == "-h" || flag == "--help")
+        return &parsed.help;
+    if (flag == "-q" || flag == "--quiet")
+        return &parsed.quiet;
+    if (flag == "--list-presets")
+        return &parsed.listPresets;
+    if (flag == "--list-parameters")
+        return &parsed.listParameters;
+    if (flag == "--stopped")
+        return &parsed.options.stopped;
+    return nullptr;
+}
 
 juce::Result parseNumber(const juce::String& flag, const juce::String& text, double& value)
 {
@@ -41,19 +66,14 @@ juce::Result parseNumber(const juce::String& flag, const juce::String& text, dou
 juce::Result parse(const juce::StringArray& args, Arguments& parsed)
 {
     auto& options = parsed.options;
-    options.plugin = juce::File(BRAMBLEWAY_BUNDLE_PATH);
+    std::optional<brambleway::PluginFormat> format;
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& flag = args[i];
-        if (flag == "-h" || flag == "--help")
+        if (auto* on = switchFor(flag, parsed))
         {
-            parsed.help = true;
-            continue;
-        }
-        if (flag == "-q" || flag == "--quiet")
-        {
-            parsed.quiet = true;
+            *on = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -71,6 +91,18 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
             options.output = cwd.getChildFile(value);
         else if (flag == "-p" || flag == "--plugin")
             options.plugin = cwd.getChildFile(value);
+        else if (flag == "--format")
+        {
+            format = brambleway::formatNamed(value);
+            if (!format.has_value())
+                result = juce::Result::fail("--format must be vst3 or lv2, not \"" + value + "\"");
+        }
+        else if (flag == "--preset")
+            options.preset = value;
+        else if (flag == "--state")
+            options.state = cwd.getChildFile(value);
+        else if (flag == "--save-state")
+            options.saveState = cwd.getChildFile(value);
         else if (flag == "-t" || flag == "--tempo")
             result = parseNumber(flag, value, options.tempo);
         else if (flag == "-r" || flag == "--sample-rate")
@@ -100,6 +132,13 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
         if (result.failed())
             return result;
     }
+
+    // The bundle names its format; without one, the bundle this build made in the format asked for.
+    if (options.plugin == juce::File())
+        options.plugin = juce::File(format == brambleway::PluginFormat::lv2 ? BRAMBLEWAY_LV2_BUNDLE_PATH
+                                                                            : BRAMBLEWAY_BUNDLE_PATH);
+    options.format =
+        format.value_or(brambleway::formatOf(options.plugin).value_or(brambleway::PluginFormat::vst3));
 
     if (options.output == juce::File())
         options.output = options.input == juce::File()
@@ -138,6 +177,20 @@ int main(int argc, char* argv[])
     if (parsed.help)
     {
         std::cout << usage;
+        return 0;
+    }
+
+    if (parsed.listPresets || parsed.listParameters)
+    {
+        juce::StringArray lines;
+        const auto listed = parsed.listPresets ? brambleway::listPresets(parsed.options, lines)
+                                               : brambleway::listParameters(parsed.options, lines);
+        if (listed.failed())
+        {
+            std::cerr << "brambleway-render: " << listed.getErrorMessage() << "\n";
+            return 1;
+        }
+        std::cout << lines.joinIntoString("\n") << "\n";
         return 0;
     }
 

@@ -1,0 +1,300 @@
+// The LV2 bundle beside the VST3 one: read by lilv's own tools as lilv-based hosts read it, and loaded
+// through JUCE's LV2 hosting, where it must sound and remember exactly as the VST3 does.
+
+#include "DemoSignal.h"
+#include "MessagePump.h"
+#include "PluginHost.h"
+#include "StateBlock.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using brambleway::PluginFormat;
+
+const juce::File vst3Bundle{BRAMBLEWAY_BUNDLE_PATH};
+const juce::File lv2Bundle{BRAMBLEWAY_LV2_BUNDLE_PATH};
+const juce::String uri{"https://brambleway.audio/plugins/brambleway"};
+constexpr int numPluginParameters = 598;
+constexpr double sampleRate = 48000.0;
+
+struct Run
+{
+    juce::String out, err;
+};
+
+// A lilv tool that sees only the built bundle's folder.
+Run runLilv(const juce::String& tool, const juce::String& argument = {})
+{
+    const juce::TemporaryFile err;
+    auto command = "LV2_PATH=" + lv2Bundle.getParentDirectory().getFullPathName().quoted() + " " + tool;
+    if (argument.isNotEmpty())
+        command << " " << argument.quoted();
+    command << " 2>" << err.getFile().getFullPathName().quoted();
+    juce::ChildProcess process;
+    Run run;
+    if (!process.start(juce::StringArray{"/bin/sh", "-c", command}))
+        return run;
+    run.out = process.readAllProcessOutput();
+    process.waitForProcessToFinish(30000);
+    run.err = err.getFile().loadFileAsString();
+    return run;
+}
+
+// A field of lv2info's report: its first line and the indented lines that continue it.
+juce::String fieldOf(const juce::String& info, const juce::String& field)
+{
+    const auto lines = juce::StringArray::fromLines(info);
+    juce::String value;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith("\t" + field + ":"))
+        {
+            value = lines[i].fromFirstOccurrenceOf(":", false, false);
+            while (++i < lines.size() && lines[i].startsWith("\t "))
+                value << "\n" << lines[i].trim();
+            break;
+        }
+    return value;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load(PluginFormat format)
+{
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    const auto result = brambleway::loadPlugin(format == PluginFormat::vst3 ? vst3Bundle : lv2Bundle, format,
+                                               sampleRate, 512, plugin);
+    EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
+    return plugin;
+}
+
+struct Setting
+{
+    const char* id;
+    const char* value;
+};
+
+void apply(juce::AudioPluginInstance& plugin, std::initializer_list<Setting> settings)
+{
+    for (const auto& s : settings)
+    {
+        auto* parameter = brambleway::findParameter(plugin, s.id);
+        ASSERT_NE(parameter, nullptr) << s.id;
+        const auto result = brambleway::setParameterFromText(*parameter, s.value);
+        ASSERT_TRUE(result.wasOk()) << result.getErrorMessage();
+    }
+}
+
+juce::AudioBuffer<float> renderThrough(juce::AudioPluginInstance& plugin,
+                                       const juce::AudioBuffer<float>& input, double tempo, bool playing,
+                                       int blockSize)
+{
+    brambleway::FakePlayHead head(tempo, sampleRate);
+    head.playing = playing;
+    plugin.setPlayHead(&head);
+    plugin.prepareToPlay(sampleRate, blockSize);
+    brambleway::pumpMessages(50);
+
+    juce::AudioBuffer<float> output(input.getNumChannels(), input.getNumSamples());
+    juce::AudioBuffer<float> block(input.getNumChannels(), blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        const int count = juce::jmin(blockSize, input.getNumSamples() - start);
+        block.setSize(input.getNumChannels(), count, false, false, true);
+        for (int ch = 0; ch < input.getNumChannels(); ++ch)
+            block.copyFrom(ch, 0, input, ch, start, count);
+        plugin.processBlock(block, midi);
+        for (int ch = 0; ch < input.getNumChannels(); ++ch)
+            output.copyFrom(ch, start, block, ch, 0, count);
+        head.advance(count);
+    }
+    plugin.releaseResources();
+    plugin.setPlayHead(nullptr);
+    return output;
+}
+
+testing::AssertionResult sameBits(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return testing::AssertionFailure() << "different shapes";
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp(a.getReadPointer(ch), b.getReadPointer(ch),
+                        sizeof(float) * (size_t) a.getNumSamples()) != 0)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (std::memcmp(a.getReadPointer(ch) + i, b.getReadPointer(ch) + i, sizeof(float)) != 0)
+                    return testing::AssertionFailure()
+                           << "channel " << ch << ", sample " << i << ": " << a.getSample(ch, i)
+                           << " against " << b.getSample(ch, i);
+    return testing::AssertionSuccess();
+}
+} // namespace
+
+TEST(Lv2Bundle, LilvListsItUnderItsUriWithItsPortsFeaturesStateAndPresets)
+{
+    const auto listed = runLilv("lv2ls");
+    EXPECT_EQ(listed.out.trim(), uri);
+    EXPECT_EQ(listed.err, "");
+
+    const auto info = runLilv("lv2info", uri);
+    EXPECT_EQ(info.err, "");
+    EXPECT_EQ(fieldOf(info.out, "Name").trim(), "Brambleway");
+    EXPECT_EQ(fieldOf(info.out, "Author").trim(), "Brambleway Audio");
+    EXPECT_TRUE(fieldOf(info.out, "Bundle").contains(lv2Bundle.getFullPathName())) << info.out;
+    EXPECT_TRUE(fieldOf(info.out, "Extension Data").contains("http://lv2plug.in/ns/ext/state#interface"));
+
+    // Hosts refuse a plug-in whose required features they lack: only what every LV2 host offers.
+    juce::StringArray required;
+    required.addTokens(fieldOf(info.out, "Required Features"), " \t\n", "");
+    required.removeEmptyStrings();
+    required.sort(false);
+    EXPECT_EQ(required.joinIntoString(" "), "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength "
+                                            "http://lv2plug.in/ns/ext/options#options "
+                                            "http://lv2plug.in/ns/ext/urid#map");
+
+    struct Port
+    {
+        const char* symbol;
+        const char* direction;
+    };
+    for (const auto& port : {Port{"audio_in_1", "InputPort"}, Port{"audio_in_2", "InputPort"},
+                             Port{"audio_out_1", "OutputPort"}, Port{"audio_out_2", "OutputPort"}})
+    {
+        const auto block =
+            info.out.fromFirstOccurrenceOf("Symbol:      " + juce::String(port.symbol), false, false);
+        const auto description = info.out.substring(0, info.out.length() - block.length())
+                                     .fromLastOccurrenceOf("\tPort ", false, false);
+        EXPECT_TRUE(description.contains("lv2core#AudioPort")) << port.symbol << ": " << description;
+        EXPECT_TRUE(description.contains(juce::String("lv2core#") + port.direction)) << port.symbol;
+    }
+
+    // The factory presets reach LV2 hosts as its presets.
+    const auto presets = fieldOf(info.out, "Presets");
+    for (const auto* name : {"Gated Hall", "Stutter Engine", "Broken Radio"})
+        EXPECT_TRUE(presets.contains(name)) << presets;
+}
+
+TEST(Lv2Bundle, RendersBitForBitWhatTheVst3Renders)
+{
+    struct Case
+    {
+        const char* what;
+        double tempo;
+        bool playing;
+        int blockSize;
+        std::initializer_list<Setting> settings;
+    };
+    const Case cases[] = {
+        {"gates and a low-pass",
+         120.0,
+         true,
+         512,
+         {{"block00", "1"},
+          {"block02", "1"},
+          {"block06", "1"},
+          {"FILTERTYPE0", "LowPass"},
+          {"CutOff0", "800"},
+          {"block12", "1"},
+          {"block110", "1"}}},
+        {"effects on three lines at an odd tempo and block size",
+         123.456,
+         true,
+         300,
+         {{"EFFECT0", "DELAY"},
+          {"EFFECT1", "REVERB"},
+          {"EFFECT2", "PHASER"},
+          {"block05", "1"},
+          {"block13", "1"},
+          {"block27", "1"},
+          {"Speed1", "8n"},
+          {"GLOBALDRYWET", "0.6"}}},
+        {"a stopped transport",
+         140.0,
+         false,
+         256,
+         {{"block00", "1"}, {"block01", "1"}, {"EFFECT0", "DELAY"}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto input = brambleway::makeDemoSignal(sampleRate, c.tempo, 2);
+        auto vst3 = load(PluginFormat::vst3);
+        auto lv2 = load(PluginFormat::lv2);
+        ASSERT_NE(vst3, nullptr);
+        ASSERT_NE(lv2, nullptr);
+        apply(*vst3, c.settings);
+        apply(*lv2, c.settings);
+        const auto fromVst3 = renderThrough(*vst3, input, c.tempo, c.playing, c.blockSize);
+        const auto fromLv2 = renderThrough(*lv2, input, c.tempo, c.playing, c.blockSize);
+        EXPECT_GT(fromVst3.getMagnitude(0, fromVst3.getNumSamples()), 0.01f);
+        EXPECT_TRUE(sameBits(fromVst3, fromLv2));
+    }
+}
+
+TEST(Lv2Bundle, AStateSavedInOneFormatLoadsIntoTheOtherWholeWithItsAutomationLines)
+{
+    auto vst3 = load(PluginFormat::vst3);
+    auto lv2 = load(PluginFormat::lv2);
+    ASSERT_NE(vst3, nullptr);
+    ASSERT_NE(lv2, nullptr);
+
+    juce::Random random(5);
+    for (int i = 0; i < numPluginParameters; ++i)
+        vst3->getParameters()[i]->setValueNotifyingHost(random.nextFloat());
+    brambleway::pumpMessages(100);
+    // An automation line of three points on line 2's cut-off, written into the saved block.
+    const auto moved = brambleway::stateBlockOf(*vst3, PluginFormat::vst3);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(moved.getData(), (int) moved.getSize());
+    ASSERT_NE(xml, nullptr);
+    xml->setAttribute("ModCutOff2", 3);
+    for (const auto& [point, x, y] :
+         {std::tuple{0, 0.0, 0.25}, std::tuple{1, 0.5, 0.75}, std::tuple{2, 1.0, 0.125}})
+    {
+        xml->setAttribute("ModCutOff2" + juce::String(point) + "x", x);
+        xml->setAttribute("ModCutOff2" + juce::String(point) + "y", y);
+    }
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
+    ASSERT_TRUE(brambleway::restoreStateBlock(*vst3, PluginFormat::vst3, edited).wasOk());
+    const auto saved = brambleway::stateBlockOf(*vst3, PluginFormat::vst3);
+    const auto savedXml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+    ASSERT_NE(savedXml, nullptr);
+    ASSERT_EQ(savedXml->getDoubleAttribute("ModCutOff21y"), 0.75);
+
+    ASSERT_TRUE(brambleway::restoreStateBlock(*lv2, PluginFormat::lv2, saved).wasOk());
+    EXPECT_EQ(brambleway::stateBlockOf(*lv2, PluginFormat::lv2), saved) << "VST3 to LV2";
+    const auto input = brambleway::makeDemoSignal(sampleRate, 120.0, 1);
+    EXPECT_TRUE(sameBits(renderThrough(*vst3, input, 120.0, true, 512),
+                         renderThrough(*lv2, input, 120.0, true, 512)));
+
+    // And back, into a fresh VST3 instance.
+    auto reopened = load(PluginFormat::vst3);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(brambleway::restoreStateBlock(*reopened, PluginFormat::vst3,
+                                              brambleway::stateBlockOf(*lv2, PluginFormat::lv2))
+                    .wasOk());
+    EXPECT_EQ(brambleway::stateBlockOf(*reopened, PluginFormat::vst3), saved) << "LV2 to VST3";
+}
+
+TEST(Lv2Bundle, TheBundleAskedForIsLoadedEvenWhenTheUserHasAnotherInstalled)
+{
+    // An installed copy in a home folder of its own, one of its parameters renamed.
+    juce::TemporaryFile homeName;
+    const auto home = homeName.getFile();
+    const juce::ScopeGuard cleanUp{[&] { home.deleteRecursively(); }};
+    const auto installed = home.getChildFile(".lv2").getChildFile(lv2Bundle.getFileName());
+    ASSERT_TRUE(installed.createDirectory().wasOk());
+    ASSERT_TRUE(lv2Bundle.copyDirectoryTo(installed));
+    const auto data = installed.getChildFile("dsp.ttl");
+    ASSERT_TRUE(data.replaceWithText(
+        data.loadFileAsString().replace("rdfs:label \"GLOBALDRYWET\"", "rdfs:label \"STALECOPY\"")));
+
+    const juce::String ownHome(std::getenv("HOME"));
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    const juce::ScopeGuard restoreHome{[&] { setenv("HOME", ownHome.toRawUTF8(), 1); }};
+
+    std::unique_ptr<juce::AudioPluginInstance> fromInstalled, fromBuild;
+    ASSERT_TRUE(brambleway::loadPlugin(installed, PluginFormat::lv2, sampleRate, 512, fromInstalled).wasOk());
+    ASSERT_TRUE(brambleway::loadPlugin(lv2Bundle, PluginFormat::lv2, sampleRate, 512, fromBuild).wasOk());
+    EXPECT_NE(brambleway::findParameter(*fromInstalled, "STALECOPY"), nullptr);
+    EXPECT_EQ(brambleway::findParameter(*fromBuild, "STALECOPY"), nullptr);
+    EXPECT_NE(brambleway::findParameter(*fromBuild, "GLOBALDRYWET"), nullptr);
+}

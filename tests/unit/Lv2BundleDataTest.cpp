@@ -1,0 +1,117 @@
+// The LV2 bundle's data, which LV2 hosts read instead of asking the plug-in: every parameter in the
+// processor's order, with its range, default and, for choices, a scale point per choice at its plain value.
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::File bundle{BRAMBLEWAY_LV2_BUNDLE_PATH};
+
+// One "plug:ID" subject of the data, as JUCE writes it: a property per line.
+struct Declared
+{
+    juce::String label;
+    double defaultValue = 0.0, minimum = 0.0, maximum = 0.0;
+    std::vector<std::pair<juce::String, double>> scalePoints;
+};
+
+double numberAfter(const juce::String& subject, const juce::String& property)
+{
+    return subject.fromFirstOccurrenceOf(property + " ", false, false).getDoubleValue();
+}
+
+juce::String quotedAfter(const juce::String& text, const juce::String& property)
+{
+    return text.fromFirstOccurrenceOf(property + " \"", false, false)
+        .upToFirstOccurrenceOf("\"", false, false);
+}
+
+std::map<juce::String, Declared> declaredParameters(const juce::String& data)
+{
+    std::map<juce::String, Declared> parameters;
+    juce::StringArray subjects;
+    subjects.addTokens(data.replace("\n\n", "\x01"), "\x01", "");
+    for (const auto& subject : subjects)
+    {
+        if (!subject.startsWith("plug:") || !subject.contains("a lv2:Parameter"))
+            continue;
+        Declared declared;
+        declared.label = quotedAfter(subject, "rdfs:label");
+        declared.defaultValue = numberAfter(subject, "lv2:default");
+        declared.minimum = numberAfter(subject, "lv2:minimum");
+        declared.maximum = numberAfter(subject, "lv2:maximum");
+        juce::StringArray points;
+        points.addTokens(subject.fromFirstOccurrenceOf("lv2:scalePoint", false, false), "]", "");
+        for (const auto& point : points)
+            if (point.contains("rdf:value"))
+                declared.scalePoints.emplace_back(quotedAfter(point, "rdfs:label"),
+                                                  numberAfter(point, "rdf:value"));
+        parameters[subject.upToFirstOccurrenceOf("\n", false, false).substring(5)] = declared;
+    }
+    return parameters;
+}
+
+// The writable parameters in the order the plug-in's description lists them.
+juce::StringArray writableOrder(const juce::String& data)
+{
+    juce::StringArray order;
+    order.addTokens(
+        data.fromFirstOccurrenceOf("patch:writable", false, false).upToFirstOccurrenceOf(";", false, false),
+        ", \t\n", "");
+    order.removeEmptyStrings();
+    for (auto& id : order)
+        id = id.fromFirstOccurrenceOf("plug:", false, false);
+    return order;
+}
+
+// Printed with six significant digits.
+testing::AssertionResult near(double declared, double actual)
+{
+    if (std::abs(declared - actual) <= 1e-5 * juce::jmax(1.0, std::abs(actual)))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << declared << " declared, " << actual << " in the processor";
+}
+} // namespace
+
+TEST(Lv2BundleData, DeclaresEveryParameterInOrderWithItsRangeDefaultAndChoices)
+{
+    const auto data = bundle.getChildFile("dsp.ttl").loadFileAsString();
+    ASSERT_TRUE(data.isNotEmpty()) << bundle.getFullPathName();
+    const auto declared = declaredParameters(data);
+
+    BramblewayAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ(parameters.size(), 598);
+    EXPECT_EQ(declared.size(), (size_t) parameters.size());
+
+    juce::StringArray ids;
+    for (auto* parameter : parameters)
+        ids.add(dynamic_cast<juce::RangedAudioParameter*>(parameter)->getParameterID());
+    EXPECT_EQ(writableOrder(data), ids);
+
+    for (auto* p : parameters)
+    {
+        const auto& parameter = *dynamic_cast<juce::RangedAudioParameter*>(p);
+        const auto id = parameter.getParameterID();
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_EQ(declared.count(id), 1u);
+        const auto& d = declared.at(id);
+        const auto& range = parameter.getNormalisableRange();
+        EXPECT_EQ(d.label, id);
+        EXPECT_TRUE(near(d.minimum, range.start));
+        EXPECT_TRUE(near(d.maximum, range.end));
+        EXPECT_TRUE(near(d.defaultValue, range.convertFrom0to1(parameter.getDefaultValue())));
+
+        const int steps = parameter.isDiscrete() ? parameter.getNumSteps() : 0;
+        ASSERT_EQ(d.scalePoints.size(), (size_t) (steps >= 2 ? steps : 0));
+        for (int k = 0; k < (int) d.scalePoints.size(); ++k)
+        {
+            const float normalised = (float) k / (float) (steps - 1);
+            EXPECT_EQ(d.scalePoints[(size_t) k].first, parameter.getText(normalised, 1024));
+            EXPECT_TRUE(near(d.scalePoints[(size_t) k].second, range.convertFrom0to1(normalised)))
+                << "point " << k;
+        }
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The plug-in's own state block, the same in every format, and the wrappers hosts keep it in: a VST3 host
+// stores it base 64 inside its XML, an LV2 host as a base 64 string in a Turtle document.
+
+#include "PluginHost.h"
+
+namespace brambleway
+{
+juce::MemoryBlock stateBlockOf(juce::AudioPluginInstance& plugin, PluginFormat format);
+juce::Result restoreStateBlock(juce::AudioPluginInstance& plugin, PluginFormat format,
+                               const juce::MemoryBlock& block);
+
+// A file holding a Brambleway state block, bare or as either host stores it. Anything else is refused.
+juce::Result readStateFile(const juce::File& file, juce::MemoryBlock& block);
+
+// Switches to a program as a host's program change does; the plug-in reads its presets file then.
+juce::Result applyProgram(juce::AudioPluginInstance& plugin, PluginFormat format, int number);
+} // namespace brambleway
