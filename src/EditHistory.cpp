@@ -78,8 +78,11 @@ void EditHistory::listenToParameters()
 void EditHistory::open()
 {
     jassert(onMessageThread());
-    if (openSteps++ > 0)
+    if (openSteps.load() > 0)
+    {
+        ++openSteps;
         return;
+    }
 
     const auto& parameters = processor.getParameters();
     valuesBefore.resize((size_t) parameters.size());
@@ -87,6 +90,8 @@ void EditHistory::open()
         valuesBefore[(size_t) i] = parameters[i]->getValue();
     touched.assign((size_t) parameters.size(), false);
     curvesBefore = processor.lineAutomation;
+    stepThread.store(juce::Thread::getCurrentThreadId());
+    openSteps.store(1);
 }
 
 void EditHistory::close()
@@ -173,8 +178,9 @@ void EditHistory::restore(const std::vector<CurveChange>& changes, bool after)
 
 void EditHistory::parameterValueChanged(int parameterIndex, float)
 {
-    // Host automation arrives on the audio thread as well: it must never reach the history.
-    if (onMessageThread() && openSteps > 0)
+    // Host automation arrives on the audio thread as well: it must never reach the history. Asking the
+    // message manager which thread this is would take its lock.
+    if (openSteps.load() > 0 && juce::Thread::getCurrentThreadId() == stepThread.load())
         touched[(size_t) parameterIndex] = true;
 }
 

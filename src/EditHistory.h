@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 class BramblewayAudioProcessor;
@@ -57,7 +58,7 @@ public:
     // A state restored by the host starts a new history.
     void clear();
 
-    using LineSet = std::array<std::vector<AutomationLine>, numLines>;
+private:
     struct ParameterChange
     {
         int index;
@@ -73,7 +74,6 @@ public:
     void restore(const std::vector<ParameterChange>& changes, bool after);
     void restore(const std::vector<CurveChange>& changes, bool after);
 
-private:
     class Action;
 
     void open();
@@ -86,12 +86,15 @@ private:
     BramblewayAudioProcessor& processor;
     juce::UndoManager manager;
 
+    // Read on any thread that changes a parameter, without a lock: the audio thread asks whether it is the
+    // thread of an open step, and never is.
+    std::atomic<int> openSteps{0};
+    std::atomic<juce::Thread::ThreadID> stepThread{nullptr};
+
     // Message thread only.
-    int openSteps = 0;
     int openGestures = 0;
     int unrecorded = 0;
-    bool restoring = false;
     std::vector<float> valuesBefore;
     std::vector<bool> touched;
-    LineSet curvesBefore;
+    std::array<std::vector<AutomationLine>, numLines> curvesBefore;
 };

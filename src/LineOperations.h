@@ -15,11 +15,6 @@ struct LineSetup
     // Normalised, in the order of the line's parameters.
     std::vector<float> values;
     std::vector<AutomationLine> automation;
-
-    bool operator==(const LineSetup& other) const
-    {
-        return values == other.values && automation == other.automation;
-    }
 };
 
 namespace lines
