@@ -163,6 +163,8 @@ void EffectModulationLinePanel::mouseDrag(const juce::MouseEvent& event)
 
 void EffectModulationLinePanel::mouseDoubleClick(const juce::MouseEvent& event)
 {
+    // Comes after the release that closed the press's step.
+    const EditHistory::Step step(processor.history());
     const auto mouse = event.getPosition();
     const int hit = hitBreakpoint(mouse);
     if (hit >= 0)

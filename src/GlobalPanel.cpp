@@ -234,6 +234,7 @@ void GlobalPanel::saveAs(const juce::String& name)
 
 void GlobalPanel::loadSelectedPreset()
 {
+    const EditHistory::Step step(processor.history());
     // A preset gone from the file since the box listed it is dropped from the box.
     if (const auto* preset = selectedPreset(); preset != nullptr && !processor.choosePreset(*preset))
         showPresets(processor.listedPresets());
@@ -262,5 +263,6 @@ void GlobalPanel::deleteCurrentPreset()
     // Its successor, or the one before when it was the last.
     const auto& next = listed[(size_t) juce::jmin(position, (int) listed.size() - 1)];
     presetBox.setSelectedId(next.position + 1, juce::sendNotificationAsync);
+    const EditHistory::Step step(processor.history());
     processor.choosePreset(next);
 }

@@ -1,4 +1,5 @@
 #include "Grids.h"
+#include "LineMenu.h"
 #include "PluginEditor.h"
 
 #include <cmath>
@@ -245,6 +246,9 @@ void Grids::mouseDown(const juce::MouseEvent& event)
         return;
     lastPressTime = pressTime;
     selectThisLine();
+    if (event.mods.isPopupMenu() &&
+        lineLabel.getBounds().contains(event.getEventRelativeTo(this).getPosition()))
+        lineMenu::show(processor, line, lineLabel);
 }
 
 void Grids::mouseDoubleClick(const juce::MouseEvent&)

@@ -95,8 +95,10 @@ GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse) : pro
         button.setButtonText(juce::String(line + 1));
         button.setColour(juce::TextButton::textColourOffId, colourarray[line].withAlpha(1.0f));
         button.onClick = [this, line] { clearOrFillLine(line); };
-        button.setTooltip("Clear the steps of line " + juce::String(line + 1) +
-                          ", or fill it at random when empty");
+        button.setTooltip(
+            "Clear the steps of line " + juce::String(line + 1) +
+            ", or fill it at random when empty; right-click to copy, paste, swap or clear the line");
+        button.onMenu = [this, line, &button] { lineMenu::show(processor, line, button); };
         addAndMakeVisible(button);
     }
 
@@ -260,6 +262,35 @@ BramblewayAudioProcessorEditor::BramblewayAudioProcessorEditor(BramblewayAudioPr
     addAndMakeVisible(*sizeGrip);
     sizeGrip->setAlwaysOnTop(true);
     resized();
+    setWantsKeyboardFocus(true);
+    addMouseListener(this, true);
+}
+
+bool BramblewayAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    auto& history = audioProcessor.history();
+    // Taken even with nothing to undo: the host's own undo would surprise a user working in this window.
+    if (key == juce::KeyPress('z', command, 0))
+        history.undo();
+    else if (key == juce::KeyPress('z', command | shift, 0) || key == juce::KeyPress('y', command, 0))
+        history.redo();
+    else
+        return false;
+    return true;
+}
+
+void BramblewayAudioProcessorEditor::mouseDown(const juce::MouseEvent&)
+{
+    // A release lost to another window must not hold the step open for good.
+    pressStep.reset();
+    pressStep.emplace(audioProcessor.history());
+}
+
+void BramblewayAudioProcessorEditor::mouseUp(const juce::MouseEvent&)
+{
+    pressStep.reset();
 }
 
 void BramblewayAudioProcessorEditor::paint(juce::Graphics& g)

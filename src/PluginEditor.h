@@ -6,11 +6,13 @@
 #include "EffectModulationPanel.h"
 #include "EffectsPanel.h"
 #include "Grids.h"
+#include "LineMenu.h"
 #include "MyLookAndFeel.h"
 #include "PluginProcessor.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class HeaderPanel : public juce::Component
@@ -67,7 +69,7 @@ public:
     CustomRoratySlider decayKnob;
     // One under each control above, in the same order, drawing values for its stem.
     std::array<FittedTextButton, 8> randButtons;
-    std::array<juce::TextButton, numLines> lineButtons;
+    std::array<LineNumberButton, numLines> lineButtons;
     juce::Label randomizeLabel;
     juce::Label allEditLabel;
 
@@ -102,6 +104,11 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; other keys go on to the host.
+    bool keyPressed(const juce::KeyPress& key) override;
+    // Whatever one press in the window changes, from press to release, is one step of the history.
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
 
     // A grid row was clicked: the line's panels come to the front and its row is drawn as selected.
     void selectLine(int line);
@@ -130,6 +137,7 @@ private:
     std::array<bool, numLines> soloFlags{};
     std::unique_ptr<SizeGrip> sizeGrip;
     EditorTooltipWindow tooltipWindow{*this};
+    std::optional<EditHistory::Step> pressStep;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BramblewayAudioProcessorEditor)
 };

@@ -7,7 +7,7 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, &undoManager), presetsFile(std::move(presetsFileToUse))
+      parameters(*this, nullptr), presetsFile(std::move(presetsFileToUse))
 {
     for (auto& yield : pendingYield)
         yield.store(Yield::none);
@@ -17,6 +17,7 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
                                       lineParameterID(Stem::CHORUSDELAY, line)};
 
     createParameters();
+    editHistory.listenToParameters();
     parameters.state = juce::ValueTree(juce::Identifier("Brambleway"));
     savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
 
@@ -218,8 +219,6 @@ void BramblewayAudioProcessor::parameterChanged(const juce::String& parameterID,
 void BramblewayAudioProcessor::timerCallback()
 {
     mendEnvelopePairs();
-    // The tree records every change; the undo manager trims its history only transaction by transaction.
-    undoManager.beginNewTransaction();
 
     if (const int program = pendingProgram.exchange(0); program > 0)
         setCurrentProgram(program);
@@ -227,6 +226,8 @@ void BramblewayAudioProcessor::timerCallback()
 
 void BramblewayAudioProcessor::mendEnvelopePairs()
 {
+    // A consequence of another change: part of the user's step when it comes from one, never a step itself.
+    const EditHistory::Unrecorded consequence(editHistory);
     for (int line = 0; line < numLines; ++line)
     {
         const auto yield = pendingYield[(size_t) line].exchange(Yield::none);
@@ -264,6 +265,7 @@ void BramblewayAudioProcessor::setParameterPlainInGesture(const juce::String& id
 
 void BramblewayAudioProcessor::setGalobalValue(int stemIndex, float value)
 {
+    const EditHistory::Step step(editHistory);
     for (int line = 0; line < numLines; ++line)
         setParameterPlainInGesture(lineParameterID(stemIndex, line), value);
 }

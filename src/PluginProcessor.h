@@ -2,8 +2,10 @@
 
 #include "AutomationLine.h"
 #include "DisplayState.h"
+#include "EditHistory.h"
 #include "EditorScale.h"
 #include "Filter.h"
+#include "LineOperations.h"
 #include "MyLfo.h"
 #include "ParameterLayout.h"
 #include "PresetFunctions.h"
@@ -113,6 +115,11 @@ public:
     }
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+
+    // What the editor's user did, for undo and redo; lives as long as the instance.
+    EditHistory& history() noexcept { return editHistory; }
+    // The line the user copied last, for pasting into another.
+    std::optional<LineSetup> lineClipboard;
 
     //==================================================================================================
     // Automation lines. Only the message thread edits them, under lineAutomationLock; the audio thread
@@ -354,7 +361,7 @@ private:
         std::get<Effect>(lineEffects[(size_t) line]).process(context);
     }
 
-    juce::UndoManager undoManager;
+    EditHistory editHistory{*this};
     // Per-line stems by stem index; the entries of "block" and of the three globals stay empty.
     StemValues liveValues{};
     std::array<std::array<std::atomic<float>*, numBlocks>, numLines> blockValues{};

@@ -128,6 +128,8 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
                     if (auto& points = (*restored)[(size_t) line][(size_t) k])
                         lines[(size_t) line][(size_t) k] = std::move(*points);
         });
+    // Undoing past a restored state would mix two projects.
+    editHistory.clear();
 }
 
 void BramblewayAudioProcessor::matchParametersToState()

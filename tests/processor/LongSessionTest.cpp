@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-// The parameter tree records every change in the processor's undo manager. Undone or not, a history kept
-// in one endless transaction is never trimmed, so hours of host automation would grow without bound.
-TEST(LongSession, HostAutomationNeverPilesUpInOneUndoTransaction)
+// Hours of host automation must not grow the instance: none of it may enter the user's undo history, which
+// is kept for as long as the instance lives.
+TEST(LongSession, HostAutomationNeverPilesUpInTheUndoHistory)
 {
     juce::TemporaryFile presets;
     BramblewayAudioProcessor processor(presets.getFile());
-    auto& undo = *processor.getParameterTree().undoManager;
+    ASSERT_EQ(processor.getParameterTree().undoManager, nullptr) << "the tree would record every move";
     const auto& parameters = processor.getParameters();
     juce::Random random(5);
 
@@ -22,6 +22,5 @@ TEST(LongSession, HostAutomationNeverPilesUpInOneUndoTransaction)
         testing_support::pumpMessages(30);
     }
 
-    ASSERT_TRUE(undo.canUndo()) << "the moves reached the tree";
-    EXPECT_LT(undo.getNumActionsInCurrentTransaction(), movesPerRound * 2);
+    EXPECT_FALSE(processor.history().canUndo());
 }

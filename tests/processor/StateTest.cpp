@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "PresetFunctions.h"
 #include "ProcessorHarness.h"
+#include "UserState.h"
 
 #include <gtest/gtest.h>
 
@@ -44,22 +45,10 @@ protected:
     }
 
     // Every parameter value and every curve, to compare two processors.
-    struct Snapshot
-    {
-        std::vector<float> values;
-        std::array<std::vector<AutomationLine>, numLines> curves;
-        bool operator==(const Snapshot& other) const
-        {
-            return values == other.values && curves == other.curves;
-        }
-    };
+    using Snapshot = testing_support::UserState;
     static Snapshot snapshot(BramblewayAudioProcessor& processor)
     {
-        Snapshot s;
-        for (auto* parameter : processor.getParameters())
-            s.values.push_back(parameter->getValue());
-        s.curves = processor.lineAutomation;
-        return s;
+        return testing_support::userState(processor);
     }
 
     static AutomationLine zigzag(int points, float phase)

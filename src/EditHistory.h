@@ -1,0 +1,100 @@
+#pragma once
+
+// The user's undo history. Only what the editor does enters it: a step opens on a press in the editor,
+// on a control's gesture or around an operation, and closes with it. A closed step keeps the parameters
+// the message thread changed while it was open and the automation lines that differ, each before and
+// after. Host automation never opens a step and, arriving on the audio thread, is never counted in one.
+
+#include "AutomationLine.h"
+#include "SharedTables.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+class BramblewayAudioProcessor;
+
+class EditHistory : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit EditHistory(BramblewayAudioProcessor& processor);
+    ~EditHistory() override;
+
+    // Called once the processor has made its parameters.
+    void listenToParameters();
+
+    // One user action, however many changes it makes; steps opened inside it join it.
+    class Step
+    {
+    public:
+        explicit Step(EditHistory& historyToUse) : history(historyToUse) { history.open(); }
+        ~Step() { history.close(); }
+
+    private:
+        EditHistory& history;
+        JUCE_DECLARE_NON_COPYABLE(Step)
+    };
+
+    // Changes made meanwhile (the processor's own corrections, a host's program change) open no step of
+    // their own; inside a user's step they still count as part of it.
+    class Unrecorded
+    {
+    public:
+        explicit Unrecorded(EditHistory& historyToUse) : history(historyToUse) { ++history.unrecorded; }
+        ~Unrecorded() { --history.unrecorded; }
+
+    private:
+        EditHistory& history;
+        JUCE_DECLARE_NON_COPYABLE(Unrecorded)
+    };
+
+    // Both refuse while a step is open: the user is still in the middle of an action.
+    bool undo();
+    bool redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    // A state restored by the host starts a new history.
+    void clear();
+
+private:
+    struct ParameterChange
+    {
+        int index;
+        float before, after;
+    };
+    struct CurveChange
+    {
+        int line, stem;
+        AutomationLine before, after;
+    };
+
+    // Undo and redo put these back, with gestures and a notice to the host.
+    void restore(const std::vector<ParameterChange>& changes, bool after);
+    void restore(const std::vector<CurveChange>& changes, bool after);
+
+    class Action;
+
+    void open();
+    void close();
+    void record();
+
+    void parameterValueChanged(int parameterIndex, float newValue) override;
+    void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
+
+    BramblewayAudioProcessor& processor;
+    juce::UndoManager manager;
+
+    // Read on any thread that changes a parameter, without a lock: the audio thread asks whether it is the
+    // thread of an open step, and never is.
+    std::atomic<int> openSteps{0};
+    std::atomic<juce::Thread::ThreadID> stepThread{nullptr};
+
+    // Message thread only.
+    int openGestures = 0;
+    int unrecorded = 0;
+    std::vector<float> valuesBefore;
+    std::vector<bool> touched;
+    std::array<std::vector<AutomationLine>, numLines> curvesBefore;
+};

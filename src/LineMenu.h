@@ -1,0 +1,36 @@
+#pragma once
+
+// The menu a right-click on a line's number opens: copy, paste, swap with another line, clear.
+
+#include "PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace lineMenu
+{
+enum Item
+{
+    copyItem = 1,
+    pasteItem,
+    clearItem,
+    // Swap with line n is swapItem + n.
+    swapItem = 100
+};
+
+juce::PopupMenu build(const BramblewayAudioProcessor& processor, int line);
+// What choosing an item does; 0 (dismissed) does nothing.
+void choose(BramblewayAudioProcessor& processor, int line, int item);
+// Opens the menu at target without waiting; the choice is dropped if target is gone by then.
+void show(BramblewayAudioProcessor& processor, int line, juce::Component& target);
+} // namespace lineMenu
+
+// A line's button in the all-lines strip: a left-click does what the strip says, a right-click opens the
+// line menu instead.
+class LineNumberButton : public juce::TextButton
+{
+public:
+    std::function<void()> onMenu;
+
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+// What undo and redo must put back exactly, and names for tables of user actions.
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace testing_support
+{
+// Everything a user can change: every parameter's normalised value and every automation line.
+struct UserState
+{
+    std::vector<float> values;
+    std::array<std::vector<AutomationLine>, numLines> curves;
+
+    bool operator==(const UserState& other) const { return values == other.values && curves == other.curves; }
+};
+
+inline UserState userState(BramblewayAudioProcessor& processor)
+{
+    UserState state;
+    for (auto* parameter : processor.getParameters())
+        state.values.push_back(parameter->getValue());
+    state.curves = processor.lineAutomation;
+    return state;
+}
+
+// Names a case of a table whose rows carry a readable name.
+struct CaseName
+{
+    template <typename Row> std::string operator()(const testing::TestParamInfo<Row>& info) const
+    {
+        return juce::String(info.param.name)
+            .replaceCharacter(' ', '_')
+            .replaceCharacter('-', '_')
+            .retainCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
+            .toStdString();
+    }
+};
+} // namespace testing_support
