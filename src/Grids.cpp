@@ -177,6 +177,7 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, int lineToUse)
     lineLabel.setText(juce::String(line + 1), juce::dontSendNotification);
     lineLabel.setColour(juce::Label::textColourId, juce::Colours::black);
     lineLabel.setJustificationType(juce::Justification::right);
+    lineLabel.setTooltip("Right-click to copy, paste, swap or clear line " + juce::String(line + 1));
 
     strip = std::make_unique<SubGrids>(processor, *this, line);
 
