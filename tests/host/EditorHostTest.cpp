@@ -130,6 +130,10 @@ TEST(HostedEditor, ResizesInItsProportionsWithinItsLimitsAndReopensAtTheSizeSave
     };
     const auto close = [&editor]
     {
+        // The host's embedding reacts to each resize of the plug-in's window with a call it posts for later
+        // and does not cancel when it is deleted: let every one run first, however slowly the machine goes
+        // (the memory checker slows it tenfold).
+        brambleway::pumpMessages(1000);
         editor.reset();
         testing_support::installQuietXErrorHandler();
         brambleway::pumpMessages(100);
@@ -157,6 +161,9 @@ TEST(HostedEditor, ResizesInItsProportionsWithinItsLimitsAndReopensAtTheSizeSave
     for (const auto& r : requests)
     {
         editor->setSize(r.width, r.height);
+        // The window's answer takes a round trip through the plug-in: wait for it, up to a generous limit.
+        for (int waited = 0; waited < 5000 && sizeOf(*editor) != r.window; waited += 20)
+            brambleway::pumpMessages(20);
         brambleway::pumpMessages(100);
         EXPECT_EQ(sizeOf(*editor), r.window) << r.what;
     }
