@@ -4,6 +4,7 @@
 #include "DemoSignal.h"
 #include "MessagePump.h"
 #include "PluginHost.h"
+#include "ShellCommand.h"
 #include "StateBlock.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,8 @@ Run runLilv(const juce::String& tool, const juce::String& argument = {})
     if (argument.isNotEmpty())
         command << " " << argument.quoted();
     command << " 2>" << err.getFile().getFullPathName().quoted();
-    juce::ChildProcess process;
-    Run run;
-    if (!process.start(juce::StringArray{"/bin/sh", "-c", command}))
-        return run;
-    run.out = process.readAllProcessOutput();
-    process.waitForProcessToFinish(30000);
-    run.err = err.getFile().loadFileAsString();
-    return run;
+    const auto shell = testing_support::runShell(command, 30000);
+    return {shell.output, err.getFile().loadFileAsString()};
 }
 
 // A field of lv2info's report: its first line and the indented lines that continue it.

@@ -4,6 +4,7 @@
 #include "DemoSignal.h"
 #include "MessagePump.h"
 #include "PluginHost.h"
+#include "ShellCommand.h"
 #include "StateBlock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -16,11 +17,7 @@ namespace
 {
 const juce::File bundle{BRAMBLEWAY_BUNDLE_PATH};
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
+using Run = testing_support::ShellRun;
 
 Run runRenderer(const juce::StringArray& arguments, const juce::File& workingDirectory)
 {
@@ -30,15 +27,7 @@ Run runRenderer(const juce::StringArray& arguments, const juce::File& workingDir
     for (const auto& argument : arguments)
         command << " " << argument.quoted();
     command << " 2>&1";
-
-    juce::ChildProcess process;
-    Run run;
-    if (!process.start(juce::StringArray{"/bin/sh", "-c", command}))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
+    return testing_support::runShell(command, 60000);
 }
 
 void writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
