@@ -21,14 +21,6 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     parameters.state = juce::ValueTree(juce::Identifier("Brambleway"));
     savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
 
-    for (size_t line = 0; line < (size_t) numLines; ++line)
-    {
-        blockLengthSamples[line].store(-1);
-        blockSampleCounter[line].store(-1);
-        // An editor may open before the host prepares anything: its meters show silence.
-        silenceMeters(line);
-    }
-    activeEffectRoutines.fill(&BramblewayAudioProcessor::processBlockEmpty);
 #define BRAMBLEWAY_ROUTINE_POINTER(Effect, routine, ...) &BramblewayAudioProcessor::routine,
     effectRoutines = {BRAMBLEWAY_EFFECTS(BRAMBLEWAY_ROUTINE_POINTER)};
 #undef BRAMBLEWAY_ROUTINE_POINTER
@@ -36,7 +28,10 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
 
     for (int line = 0; line < numLines; ++line)
     {
-        lineFilters[(size_t) line].resize(maxChannels);
+        auto& owner = lines[(size_t) line];
+        owner.bind(line, liveValues, blockValues[(size_t) line], *this);
+        // An editor may open before the host prepares anything: its meters show silence.
+        mixer.silenceMeters(owner);
         initLineAutomation(line);
     }
 
@@ -95,74 +90,19 @@ bool BramblewayAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts
 
 void BramblewayAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
-    currentSampleRate = sampleRate;
-    numChannels = maxChannels;
+    block.sampleRate = sampleRate;
+    block.numChannels = maxChannels;
     preparedBlockSize = juce::jmax(1, samplesPerBlock);
     const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) preparedBlockSize,
                                       (juce::uint32) maxChannels};
 
-    workBuffer.setSize(maxChannels, preparedBlockSize);
-    for (auto& offsets : cutoffOffsets)
-        offsets.assign((size_t) preparedBlockSize, 0.0f);
-    restartSamples.assign((size_t) preparedBlockSize, 0);
-    workBuffer.clear();
-
-    for (int line = 0; line < numLines; ++line)
+    sequencer.prepare(preparedBlockSize);
+    mixer.prepare(sampleRate, preparedBlockSize);
+    for (auto& line : lines)
     {
-        const auto l = (size_t) line;
-        lineBuffers[l].setSize(maxChannels, preparedBlockSize);
-        lineBuffers[l].clear();
-        lineVolumeSmoothers[l].reset(sampleRate, 0.25);
-        soloGains[l].store(1);
-        lineEnvelope[l] = 0.0f;
-        for (auto& level : lineLevels[l])
-            level.reset(sampleRate, 0.5);
-        silenceMeters(l);
-        prepareLineEffects(line, spec);
+        line.prepare(spec);
+        mixer.silenceMeters(line);
     }
-
-    dryWetSmoother.reset(sampleRate, 0.05);
-}
-
-void BramblewayAudioProcessor::silenceMeters(size_t line)
-{
-    for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
-    {
-        lineLevels[line][channel].setCurrentAndTargetValue(-100.0f);
-        meterLevels[line][channel].store(-100.0f);
-    }
-}
-
-// Filters, envelope, LFOs, ring buffer, markers and effects of a line.
-void BramblewayAudioProcessor::prepareLineEffects(int line, const juce::dsp::ProcessSpec& spec)
-{
-    const auto l = (size_t) line;
-    lineFilters[l].resize(maxChannels);
-    for (auto& filter : lineFilters[l])
-        filter.mode = (int) liveValue(Stem::FILTERTYPE, line);
-
-    // The rates follow the new sample rate at the next block.
-    filterEnvelopes[l].setSampleRate(spec.sampleRate);
-    envelopeUpdateRequested[l].store(true);
-
-    for (auto* lfo : {&lfos[l].filter, &lfos[l].modulation, &lfos[l].comb})
-        lfo->setParamaters(spec);
-
-    auto& ring = lineRingBuffers[l];
-    ring.size = (int) spec.sampleRate;
-    ring.writeIndex = 0;
-    for (auto& channel : ring.channels)
-        channel.resize((size_t) ring.size, 0.0f);
-
-    clearMarkers(line);
-    forEachEffect(lineEffects[l], [&spec](auto& effect) { effect.prepare(spec); });
-}
-
-void BramblewayAudioProcessor::clearMarkers(int line)
-{
-    stepMarkers[(size_t) line] = {};
-    // The repeater keeps a block end it has not acted on yet.
-    repeaterOneMarkers[(size_t) line].start = -1;
 }
 
 // A host resets after a stop or a jump: what still sounds from earlier audio falls silent (effect
@@ -171,18 +111,11 @@ void BramblewayAudioProcessor::clearMarkers(int line)
 // glides. Right after prepareToPlay there is nothing to clear, so it changes nothing.
 void BramblewayAudioProcessor::reset()
 {
-    workBuffer.clear();
-    for (int line = 0; line < numLines; ++line)
+    mixer.reset();
+    for (auto& line : lines)
     {
-        const auto l = (size_t) line;
-        lineBuffers[l].clear();
-        lineRingBuffers[l].clear();
-        for (auto& filter : lineFilters[l])
-            filter.reset();
-        filterEnvelopes[l].reset();
-        clearMarkers(line);
-        forEachEffect(lineEffects[l], [](auto& effect) { effect.reset(); });
-        silenceMeters(l);
+        line.reset();
+        mixer.silenceMeters(line);
     }
 }
 
@@ -209,7 +142,7 @@ void BramblewayAudioProcessor::parameterChanged(const juce::String& parameterID,
         }
         if (parameterID == ids.chorusDelay)
         {
-            std::get<ChorusEffect>(lineEffects[(size_t) line])
+            std::get<ChorusEffect>(lines[(size_t) line].effects)
                 .setDelayTarget(liveValue(Stem::CHORUSDELAY, line));
             return;
         }
@@ -316,8 +249,8 @@ std::pair<float, float> BramblewayAudioProcessor::modulationAt(int paramIndex, i
 
 float BramblewayAudioProcessor::automationPositionOf(int line) const
 {
-    return automationPosition(lineSampleCounter[(size_t) line].load(std::memory_order_relaxed),
-                              lineLengthSamples[(size_t) line].load(std::memory_order_relaxed));
+    const auto& clock = lines[(size_t) line].clock;
+    return automationPosition(clock.lineSampleCounter, clock.lineLength);
 }
 
 void BramblewayAudioProcessor::setEffectModulationScreen(int effectType, int line)
@@ -338,6 +271,123 @@ void BramblewayAudioProcessor::setEditorScale(double scale)
     // A scale that gives the window the size it has changes nothing: opening the editor writes nothing.
     if (editorScale::windowSize(scale) != editorScale::windowSize(getEditorScale()))
         parameters.state.setProperty(editorScale::property, editorScale::limited(scale), nullptr);
+}
+
+//======================================================================================================
+// The audio callback: the sequencer gates each line, then the filters, effects and mixer follow.
+
+void BramblewayAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int total = buffer.getNumSamples();
+    if (total <= 0)
+        return;
+
+    zeroNonFinite(buffer, buffer.getNumChannels(), total);
+    if (preparedBlockSize <= 0)
+        return;
+
+    if (total <= preparedBlockSize)
+    {
+        processSlice(buffer, midi);
+        return;
+    }
+    // Hosts may send more than they announced; every buffer is sized for the announced block.
+    for (int start = 0; start < total; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> slice(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       juce::jmin(preparedBlockSize, total - start));
+        processSlice(slice, midi);
+    }
+}
+
+void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int inputs = getTotalNumInputChannels();
+    if (inputs <= maxChannels)
+        block.numChannels = inputs;
+    block.numChannels = juce::jmin(block.numChannels, buffer.getNumChannels());
+    block.numSamples = buffer.getNumSamples();
+
+    mixer.copyDryInput(buffer, block);
+    for (auto& line : lines)
+        line.setUp(block.numChannels);
+
+    Transport transport;
+    if (!readTransport(transport))
+        return;
+    block.bpm = (float) transport.bpm;
+    block.playing = transport.playing;
+
+    sequencer.timeLines(lines, transport.bpm, block.sampleRate);
+    sequencer.run(lines, buffer, block, barsPerRestart(), idleSkipping);
+
+    const juce::SpinLock::ScopedTryLockType automationLock(lineAutomationLock);
+    blockAutomation.active = true;
+    blockAutomation.readable = automationLock.isLocked();
+    for (int line = 0; line < numLines; ++line)
+        blockAutomation.positions[(size_t) line] = automationPositionOf(line);
+
+    lineFilterStage.run(lines, block, false);
+    runEffects(buffer, midi);
+    lineFilterStage.run(lines, block, true);
+    mixer.mix(
+        buffer, lines, block,
+        {globalDryWet->load(std::memory_order_relaxed), globalMixVolume->load(std::memory_order_relaxed)});
+    blockAutomation.active = false;
+}
+
+bool BramblewayAudioProcessor::readTransport(Transport& transport) const
+{
+    auto* host = getPlayHead();
+    if (host == nullptr)
+        return false;
+
+    if (const auto position = host->getPosition())
+    {
+        transport.bpm = position->getBpm().orFallback(transport.bpm);
+        transport.playing = position->getIsPlaying();
+    }
+    // A tempo of 0 passes the audio through; negative or non-finite tempos have no lengths either.
+    return transport.bpm > 0.0 && std::isfinite(transport.bpm);
+}
+
+int BramblewayAudioProcessor::barsPerRestart() const
+{
+    return juce::jlimit(1, numBlocks, (int) globalRestncBar->load(std::memory_order_relaxed));
+}
+
+void BramblewayAudioProcessor::runEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    for (auto& line : lines)
+    {
+        if (line.idle)
+        {
+            line.keepEffectTime(block);
+            continue;
+        }
+        (this->*activeEffectRoutines(line.number()))(buffer, midi, line.number());
+        if (activeEffectRoutines(line.number()) != &BramblewayAudioProcessor::processBlockEmpty)
+            line.sanitise(block.numSamples);
+    }
+}
+
+#define BRAMBLEWAY_EFFECT_ROUTINE(Effect, routine, ...)                                                      \
+    void BramblewayAudioProcessor::routine(juce::AudioBuffer<float>&, juce::MidiBuffer&, int line)           \
+    {                                                                                                        \
+        runEffect<Effect>(line);                                                                             \
+    }
+BRAMBLEWAY_EFFECTS(BRAMBLEWAY_EFFECT_ROUTINE)
+#undef BRAMBLEWAY_EFFECT_ROUTINE
+
+void BramblewayAudioProcessor::setAdsrUpdate(int line)
+{
+    lines[(size_t) line].requestEnvelopeUpdate();
+}
+
+void BramblewayAudioProcessor::setSoloGains(const std::array<bool, numLines>& soloed)
+{
+    mixer.setSoloGains(soloed);
 }
 
 juce::AudioProcessorEditor* BramblewayAudioProcessor::createEditor()

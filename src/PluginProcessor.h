@@ -4,15 +4,14 @@
 #include "DisplayState.h"
 #include "EditHistory.h"
 #include "EditorScale.h"
-#include "Filter.h"
 #include "LineOperations.h"
-#include "MyLfo.h"
 #include "ParameterLayout.h"
 #include "PresetFunctions.h"
 #include "SharedTables.h"
-#include "effects/FilterLanes.h"
-#include "effects/LineEffects.h"
-#include "effects/LineFilter.h"
+#include "engine/Line.h"
+#include "engine/LineFilterStage.h"
+#include "engine/Mixer.h"
+#include "engine/Sequencer.h"
 
 #include <array>
 #include <atomic>
@@ -181,23 +180,7 @@ protected:
     std::pair<float, float> modulationAt(int paramIndex, int line, bool readable, float position);
     float automationPositionOf(int line) const;
 
-    // The line filter, one line on its own: the scalar reference of runLineFilters.
-    void processBlockFilter(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    FilterLaneJob prepareLineFilter(int line);
-    void runLineFilters(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool afterEffect);
-    // Off only in tests that prove the side-by-side filters bit-identical to the reference.
-    bool filterLanesEnabled = true;
-
-    std::array<std::vector<Filter>, numLines> lineFilters;
-    std::array<juce::ADSR, numLines> filterEnvelopes;
-    std::array<juce::ADSR::Parameters, numLines> envelopeParameters;
-    // Per-sample cutoff offsets of each line, one block long.
-    std::array<std::vector<float>, numLines> cutoffOffsets;
-    // Samples of the current block at which every line restarts.
-    std::vector<int> restartSamples;
-
-    //==================================================================================================
-    // Effect routines: each rewrites lineBuffers[line] in place.
+    // Effect routines: each rewrites its line's buffer in place.
     using EffectRoutine = void (BramblewayAudioProcessor::*)(juce::AudioBuffer<float>&, juce::MidiBuffer&,
                                                              int);
 
@@ -208,49 +191,29 @@ protected:
     BRAMBLEWAY_EFFECTS(BRAMBLEWAY_DECLARE_ROUTINE)
 #undef BRAMBLEWAY_DECLARE_ROUTINE
 
+    // By EFFECT choice.
     std::vector<EffectRoutine> effectRoutines;
-    std::array<EffectRoutine, numLines> activeEffectRoutines{};
+    EffectRoutine activeEffectRoutines(int line) const
+    {
+        return effectRoutines[lines[(size_t) line].effectIndex];
+    }
 
-    // Each line's own set of effects, one of each kind, whichever it plays now.
-    std::array<LineEffects, numLines> lineEffects;
+    // The engine: five lines, and the stages that work on them in turn.
+    engine::BlockInfo block;
+    engine::Lines lines;
+    engine::Sequencer sequencer{*this};
+    engine::LineFilterStage lineFilterStage;
+    engine::Mixer mixer{*this};
 
-    std::array<SampleMarkers, numLines> stepMarkers;
-    // The repeater's own pair ("Algorithm 1"), written at the same moments.
-    std::array<SampleMarkers, numLines> repeaterOneMarkers;
-    std::array<LineRingBuffer, numLines> lineRingBuffers;
-    std::array<LineLfos, numLines> lfos;
+    juce::AudioBuffer<float>& lineBuffers(int line)
+    {
+        return lines[(size_t) line].buffer;
+    }
+    LineRingBuffer& lineRingBuffers(int line)
+    {
+        return lines[(size_t) line].ringBuffer;
+    }
 
-    // Audio-thread values the effects read.
-    double currentSampleRate = 0.0;
-    float currentBpm = 0.0f;
-    int numSamples = 0;
-    int numChannels = 2;
-
-    // Block volume envelope.
-    std::array<float, numLines> lineEnvelope{};
-    std::array<juce::int64, numLines> attackSamples{};
-    std::array<juce::int64, numLines> decayStartSample{};
-    std::array<float, numLines> attackIncrement{};
-    std::array<float, numLines> decayIncrement{};
-
-    //==================================================================================================
-    // Mixer.
-    juce::AudioBuffer<float> workBuffer;
-    std::array<juce::AudioBuffer<float>, numLines> lineBuffers;
-
-    // 1: heard, 0: muted by solo. The editor's solo buttons write it through setSoloGains; every block
-    // overwrites it.
-    std::array<std::atomic<int>, numLines> soloGains{};
-
-    // Meter levels in dB, per line and channel; the editor sees them as the display's meterLevels.
-    std::array<std::array<juce::LinearSmoothedValue<float>, maxChannels>, numLines> lineLevels;
-
-    std::array<juce::LinearSmoothedValue<float>, numLines> lineVolumeSmoothers;
-    juce::LinearSmoothedValue<float> dryWetSmoother;
-
-    // Lines that play nothing in this block and hold no sound: their filter and effect only keep time, and
-    // the mixer passes over them.
-    std::array<bool, numLines> idleLines{};
     // For tests: off, every line is processed in full, idle or not.
     void setIdleSkipping(bool enabled) noexcept
     {
@@ -258,25 +221,9 @@ protected:
     }
 
 private:
-    // A line's clock, worked on in local copies during a block and published afterwards.
-    struct LineClock
-    {
-        int gridNum = 1;
-        int stepLength = 1;
-        int blockLength = 1;
-        int currentStep = 0;
-        int stepSampleCounter = 0;
-        int blockSampleCounter = -1;
-        int blockStartStep = 0;
-        juce::int64 lineSampleCounter = 0;
-        float envelope = 0.0f;
-        juce::int64 attackSamples = 0;
-        juce::int64 decayStartSample = 0;
-        float attackIncrement = 0.0f;
-        float decayIncrement = 0.0f;
-    };
     struct Transport
     {
+        // The tempo when the host gives none.
         double bpm = 120.0;
         bool playing = false;
     };
@@ -300,71 +247,21 @@ private:
     void takePresets(std::vector<BramblewayProgram> records);
     int hostNumber(const presets::Listed& preset) const;
 
-    // Engine.cpp
     void processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    void copyDryInput(juce::AudioBuffer<float>& buffer);
-    void setUpLines();
     bool readTransport(Transport& transport) const;
-    int noteValueSamples(float choice, double bpm) const;
-    void calculateLineLengths(double bpm);
-    float gridNumOf(int line) const;
-    int samplesPerBar() const;
     int barsPerRestart() const;
-    void runSequencer(const juce::AudioBuffer<float>& buffer, bool playing);
-    void gateLine(LineClock& clock, int line, const float* const* input, int restarts);
-    static void restartClock(LineClock& clock);
-    bool isSilentThroughBlock(const LineClock& clock, int line) const;
-    void countSilentBlock(LineClock& clock, int restarts);
-    static void countSilentSamples(LineClock& clock, int count);
-    void writeSilence(int line, const float* const* input);
-    bool holdsNoSound(int line);
-    size_t activeEffectIndex(int line) const;
-    void keepFilterTime(int line);
-    void keepEffectTime(int line);
-    int runBarClock(bool playing);
-    LineClock loadClock(int line) const;
-    void publishClock(int line, const LineClock& clock);
-    void advanceLineClock(LineClock& clock, int line, int sample);
-    void startBlock(LineClock& clock, int line, int sample);
-    void endBlock(LineClock& clock, int line, int sample);
-    static float nextEnvelopeValue(LineClock& clock);
-    void runFiltersAndEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    void sanitiseLineBuffer(int line);
-    void mixLines(juce::AudioBuffer<float>& buffer);
-    void panLines();
-    void updateSoloGains();
-    void sumLines();
-    void blendDryAndWet(juce::AudioBuffer<float>& buffer);
-    void applyMasterAndSaturation(juce::AudioBuffer<float>& buffer);
-    void updateMeters();
-
-    // -100 dB on both channels of a line's meter.
-    void silenceMeters(size_t line);
-    void prepareLineEffects(int line, const juce::dsp::ProcessSpec& spec);
-    void clearMarkers(int line);
-
-    // effects/LineFilter.cpp
-    void followEnvelopeParameters(int line);
-    void setUpFilterLfo(int line);
-
-    // A buffer the line filter has worked on holds data, whether or not a sample changed.
-    void markHoldingData(int line)
-    {
-        lineBuffers[(size_t) line].getWritePointer(0);
-    }
-
-    // effects/EffectRoutines.cpp
-    EffectContext effectContext(int line);
+    void runEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     template <typename Effect> void runEffect(int line)
     {
-        auto context = effectContext(line);
-        std::get<Effect>(lineEffects[(size_t) line]).process(context);
+        auto& owner = lines[(size_t) line];
+        auto context = owner.effectContext(block);
+        std::get<Effect>(owner.effects).process(context);
     }
 
     EditHistory editHistory{*this};
     // Per-line stems by stem index; the entries of "block" and of the three globals stay empty.
     StemValues liveValues{};
-    std::array<std::array<std::atomic<float>*, numBlocks>, numLines> blockValues{};
+    std::array<engine::BlockValueRow, numLines> blockValues{};
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float>* globalRestncBar = nullptr;
     std::atomic<float>* globalMixVolume = nullptr;
@@ -403,10 +300,7 @@ private:
     // A program a host chose off the message thread, applied there; 0 when none waits.
     std::atomic<int> pendingProgram{0};
 
-    std::array<std::atomic<bool>, numLines> envelopeUpdateRequested{};
-
     int preparedBlockSize = 0;
-    int barSampleCounter = 0;
     bool idleSkipping = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BramblewayAudioProcessor)

@@ -19,7 +19,7 @@ std::array<int, numLines> soloGains(testing_support::OpenProcessor& processor)
 {
     std::array<int, numLines> gains{};
     for (size_t i = 0; i < gains.size(); ++i)
-        gains[i] = processor.soloGains[i].load();
+        gains[i] = processor.mixer.soloGains[i].load();
     return gains;
 }
 } // namespace

@@ -117,7 +117,7 @@ TEST_F(FilterPanels, TypeBoxSetsTheFilterModeAtOnce)
     audio.clear();
     juce::MidiBuffer midi;
     processor.processBlock(audio, midi);
-    for (const auto& filter : processor.lineFilters[(size_t) line])
+    for (const auto& filter : processor.lines[(size_t) line].lineFilters)
         EXPECT_EQ(filter.mode, 2);
 }
 

@@ -44,10 +44,10 @@ TEST(Chorus, CentreDelayStartsAtOneMillisecondAndGlidesToFiftyOverATenthOfASecon
     // 4800 steps to 50 ms; a block advances the ramp by its length and one more.
     rig.set("CHORUSDELAY3", 50.0f);
     rig.run(512, silence);
-    EXPECT_NEAR(std::get<ChorusEffect>(rig.processor.lineEffects[chorusLine]).centreDelayMs(),
+    EXPECT_NEAR(std::get<ChorusEffect>(rig.processor.lines[chorusLine].effects).centreDelayMs(),
                 50.0f * 513.0f / 4800.0f, 1e-3f);
     rig.run(9 * 512, silence);
-    EXPECT_EQ(std::get<ChorusEffect>(rig.processor.lineEffects[chorusLine]).centreDelayMs(), 50.0f);
+    EXPECT_EQ(std::get<ChorusEffect>(rig.processor.lines[chorusLine].effects).centreDelayMs(), 50.0f);
 
     const juce::int64 late = rig.position + 100;
     const auto after = rig.run(3000, impulseAt(late)).lines[chorusLine][0];

@@ -45,7 +45,7 @@ TEST(Concurrency, MessageThreadEditsWhileTheAudioThreadProcesses)
         rig.set(lineParameterID(Stem::CHORUSDELAY, line), random.nextFloat() * 50.0f);
         rig.set(blockParameterID(line, round % 16), (float) (round % 2));
         rig.processor.setAdsrUpdate(line);
-        rig.processor.soloGains[(size_t) line].store(1);
+        rig.processor.mixer.soloGains[(size_t) line].store(1);
 
         // What the editor's timers read.
         const auto& display = rig.processor.display();

@@ -104,7 +104,7 @@ TEST(Delay, GlidesTowardItsTimeByOneThousandthOfTheDistancePerSampleWhateverTheC
         holdLineOpen(rig, delayLine, "DELAY");
         rig.set("DELAYTIMEDELAY1", 0.5f);
         rig.run(1024);
-        const auto& state = std::get<DelayEffect>(rig.processor.lineEffects[delayLine]).state();
+        const auto& state = std::get<DelayEffect>(rig.processor.lines[delayLine].effects).state();
         const double expected = 0.5 * (1.0 - std::pow(0.999, 1024));
         EXPECT_NEAR(state.smoothedTime, expected, 1e-5) << channels;
         EXPECT_NEAR(state.delaySamples, expected * 48000.0, 0.5) << channels;

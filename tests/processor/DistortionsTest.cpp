@@ -134,7 +134,7 @@ TEST(Distortion, ShapesBlendsAndLowPassFiltersEachSample)
 TEST(Distortion, DriveThresholdAndCutoffGlideOverTenMillisecondsToTheirModulatedValues)
 {
     RoutineRig rig(distortion);
-    const auto& distortion2 = std::get<DistortionEffect>(rig.processor.lineEffects[0]);
+    const auto& distortion2 = std::get<DistortionEffect>(rig.processor.lines[0].effects);
     const auto& state = distortion2.shaperState();
     const auto& filter = distortion2.filter(0);
     rig.set(Stem::DISTDRIVE2, 1.0f);
@@ -313,7 +313,7 @@ TEST(Decimator, CutoffFollowsItsAutomationLineAndKeepsThePreviousCutoffAtTheBott
         RoutineRig rig(decimator);
         rig.set(Stem::CUTOFFDECIMATOR, 1000.0f);
         rig.run(512, silence);
-        const auto& decimatorEffect = std::get<DecimatorEffect>(rig.processor.lineEffects[0]);
+        const auto& decimatorEffect = std::get<DecimatorEffect>(rig.processor.lines[0].effects);
         ASSERT_NEAR(decimatorEffect.filter(1).getCutoff(), 0.05, 1e-7);
 
         rig.set(Stem::CUTOFFDECIMATOR, 5000.0f);

@@ -160,8 +160,8 @@ TEST_P(EveryEffect, AMonoBlockLeavesTheSecondChannelAloneWhereTheEffectFollowsTh
     rig.routine = rig.processor.effectRoutines[(size_t) type()];
     setAudible(type(), [&rig](int stem, float value) { rig.set(stem, value); });
     rig.engine.run(512); // the transport plays, as the repeater needs
-    rig.processor.stepMarkers[0] = {0, -1};
-    rig.processor.repeaterOneMarkers[0] = {0, -1};
+    rig.processor.lines[0].stepMarkers = {0, -1};
+    rig.processor.lines[0].repeaterOneMarkers = {0, -1};
 
     const juce::int64 length = 4096;
     const auto out = rig.runChannels(length, busy, 512, 1);

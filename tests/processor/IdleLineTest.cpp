@@ -192,11 +192,11 @@ TEST_P(IdleLines, SoundAndMetersAsWithEveryLineProcessed)
                     bits(buffers[0].getSample(channel, i)) != bits(buffers[1].getSample(channel, i));
         for (int line = 0; line < numLines; ++line)
         {
-            wentIdle[line] = wentIdle[line] || rigs[1]->processor.idleLines[(size_t) line];
+            wentIdle[line] = wentIdle[line] || rigs[1]->processor.lines[(size_t) line].idle;
             for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
                 meterMismatches +=
-                    bits(rigs[0]->processor.lineLevels[(size_t) line][channel].getCurrentValue()) !=
-                    bits(rigs[1]->processor.lineLevels[(size_t) line][channel].getCurrentValue());
+                    bits(rigs[0]->processor.lines[(size_t) line].levels[channel].getCurrentValue()) !=
+                    bits(rigs[1]->processor.lines[(size_t) line].levels[channel].getCurrentValue());
         }
         position += length;
     }
@@ -206,7 +206,7 @@ TEST_P(IdleLines, SoundAndMetersAsWithEveryLineProcessed)
     for (const int line : c.idleAtSomePoint)
         EXPECT_TRUE(wentIdle[line]) << c.name << ": line " << line << " never went idle";
     for (int line = 0; line < numLines; ++line)
-        EXPECT_FALSE(rigs[0]->processor.idleLines[(size_t) line]) << "skipping switched off, line " << line;
+        EXPECT_FALSE(rigs[0]->processor.lines[(size_t) line].idle) << "skipping switched off, line " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IdleLines, testing::ValuesIn(cases),

@@ -162,16 +162,16 @@ TEST(Processor, PrepareToPlaySizesTheRamps)
     processor.prepareToPlay(44100.0, 512);
     for (int line = 0; line < numLines; ++line)
     {
-        EXPECT_EQ(testing_support::rampLength(processor.lineVolumeSmoothers[(size_t) line]), 11025);
-        for (const auto& level : processor.lineLevels[(size_t) line])
+        EXPECT_EQ(testing_support::rampLength(processor.lines[(size_t) line].volumeSmoother), 11025);
+        for (const auto& level : processor.lines[(size_t) line].levels)
         {
             EXPECT_EQ(testing_support::rampLength(level), 22050);
             EXPECT_FLOAT_EQ(level.getCurrentValue(), -100.0f);
             EXPECT_FALSE(level.isSmoothing());
         }
     }
-    EXPECT_EQ(testing_support::rampLength(processor.dryWetSmoother), 2205);
+    EXPECT_EQ(testing_support::rampLength(processor.mixer.dryWetSmoother), 2205);
 
     processor.prepareToPlay(48000.0, 64);
-    EXPECT_EQ(testing_support::rampLength(processor.dryWetSmoother), 2400);
+    EXPECT_EQ(testing_support::rampLength(processor.mixer.dryWetSmoother), 2400);
 }

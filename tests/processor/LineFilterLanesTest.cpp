@@ -73,7 +73,7 @@ TEST_P(LineFilterLanes, SoundBitIdenticalToTheScalarFilters)
 {
     const auto& c = GetParam();
     EngineRig lanes(48000.0, c.blockSize, c.channels), scalar(48000.0, c.blockSize, c.channels);
-    scalar.processor.filterLanesEnabled = false;
+    scalar.processor.lineFilterStage.filterLanesEnabled = false;
     setUp(lanes, c);
     setUp(scalar, c);
 

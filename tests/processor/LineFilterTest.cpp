@@ -75,7 +75,7 @@ TEST(LineFilter, FlatAutomationAtFullCutoffGivesTheFeedbackOfTheExample)
     // A line that plays, so that its filter runs rather than resting.
     rig.set(blockParameterID(0, 0), 1.0f);
     rig.run(512);
-    for (const auto& filter : rig.processor.lineFilters[0])
+    for (const auto& filter : rig.processor.lines[0].lineFilters)
     {
         EXPECT_NEAR(filter.getCutoffMod(), 0.01, 1e-7);
         EXPECT_NEAR(filter.getEffectiveCutoff(), 0.99, 1e-12);
@@ -102,7 +102,7 @@ TEST(LineFilter, CutoffAutomationBelowTheMiddleCountsAsFlat)
         rig.set(blockParameterID(1, 0), 1.0f);
         drawFlat(rig.processor, 1, Stem::CutOff, c.y);
         rig.run(1024);
-        EXPECT_NEAR(rig.processor.lineFilters[1][0].getCutoffMod(), c.offset, 1e-6) << c.name;
+        EXPECT_NEAR(rig.processor.lines[1].lineFilters[0].getCutoffMod(), c.offset, 1e-6) << c.name;
     }
 }
 
@@ -124,7 +124,7 @@ TEST(LineFilter, LfoRateFollowsTheTempoWhenSyncedAndItsAutomationLineOtherwise)
         rig.set("LFOFREQ2", 1.0f);
         drawFlat(rig.processor, 2, Stem::LFOFREQ, 0.0f);
         rig.run(2048);
-        const auto& lfo = rig.processor.lfos[2].filter;
+        const auto& lfo = rig.processor.lines[2].lfos.filter;
         EXPECT_FLOAT_EQ(lfo.oscillators[(size_t) lfo.waveType].getFrequency(), c.expectedHz) << c.name;
     }
 }
@@ -138,24 +138,24 @@ TEST(LineFilter, EnvelopeFollowsItsParametersWithoutAnEditor)
     rig.set("RELEASENAME3", 2.0f);
     rig.run(512);
 
-    const auto parameters = rig.processor.filterEnvelopes[3].getParameters();
+    const auto parameters = rig.processor.lines[3].filterEnvelope.getParameters();
     EXPECT_FLOAT_EQ(parameters.attack, rig.processor.liveValue(Stem::ATTACKNAME, 3));
     EXPECT_FLOAT_EQ(parameters.decay, rig.processor.liveValue(Stem::DECAYNAME, 3));
     EXPECT_FLOAT_EQ(parameters.sustain, rig.processor.liveValue(Stem::SUSTAINNAME, 3));
     EXPECT_FLOAT_EQ(parameters.release, 2.0f);
     // The rates come from the prepared sample rate: half a second of attack at 44.1 kHz. The envelope
     // sums its rate in single precision, hence the small tolerance.
-    EXPECT_NEAR(attackLength(rig.processor.filterEnvelopes[3]), 0.501 * 44100.0, 0.002 * 22000.0);
+    EXPECT_NEAR(attackLength(rig.processor.lines[3].filterEnvelope), 0.501 * 44100.0, 0.002 * 22000.0);
 
     // Preparing at another rate recomputes the rates for it.
     rig.processor.prepareToPlay(96000.0, 512);
     rig.run(512);
-    EXPECT_NEAR(attackLength(rig.processor.filterEnvelopes[3]), 0.501 * 96000.0, 0.002 * 48000.0);
+    EXPECT_NEAR(attackLength(rig.processor.lines[3].filterEnvelope), 0.501 * 96000.0, 0.002 * 48000.0);
 
     // The filter panel's call asks for the same re-read.
     rig.processor.setAdsrUpdate(3);
     rig.run(512);
-    EXPECT_FLOAT_EQ(rig.processor.filterEnvelopes[3].getParameters().attack, parameters.attack);
+    EXPECT_FLOAT_EQ(rig.processor.lines[3].filterEnvelope.getParameters().attack, parameters.attack);
 }
 
 TEST(LineFilter, EnvelopeOpensTheLowPassWhileABlockSounds)

@@ -45,7 +45,7 @@ TEST_F(Mixer, SoloHearsOnlyTheSoloedLinesWhileTheOthersStillRun)
 
     const int expected[] = {0, 0, 1, 0, 0};
     for (int line = 0; line < numLines; ++line)
-        EXPECT_EQ(rig.processor.soloGains[(size_t) line].load(), expected[line]) << "line " << line;
+        EXPECT_EQ(rig.processor.mixer.soloGains[(size_t) line].load(), expected[line]) << "line " << line;
     for (size_t i = 0; i < 3000; ++i)
     {
         ASSERT_EQ(recording.lines[0][0][i], 0.0f);
@@ -56,7 +56,7 @@ TEST_F(Mixer, SoloHearsOnlyTheSoloedLinesWhileTheOthersStillRun)
     rig.set("SOLOSELECT2", 0.0f);
     const auto all = rig.run(1000);
     for (int line = 0; line < numLines; ++line)
-        EXPECT_EQ(rig.processor.soloGains[(size_t) line].load(), 1);
+        EXPECT_EQ(rig.processor.mixer.soloGains[(size_t) line].load(), 1);
     EXPECT_NEAR(all.output[0][500], std::tanh(5.0f * all.lines[0][0][500]), 1e-6f);
 }
 
@@ -99,7 +99,7 @@ TEST_F(Mixer, DryWetZeroGivesTheSaturatedDryInputWhateverTheLinesDo)
 {
     allBlocksOn();
     rig.set("GLOBALDRYWET", 0.0f);
-    rig.processor.dryWetSmoother.setCurrentAndTargetValue(0.0f);
+    rig.processor.mixer.dryWetSmoother.setCurrentAndTargetValue(0.0f);
     rig.set("GLOBALMIXVOLUME", -6.0f);
     const auto recording = rig.run(4000, noise);
     const float gain = std::pow(10.0f, -6.0f / 20.0f);

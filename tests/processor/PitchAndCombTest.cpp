@@ -107,7 +107,7 @@ TEST(PitchShifter, OctaveUpMovesEachTapTenWindowsPerSecondBackwards)
 {
     RoutineRig rig(pitchShifter);
     rig.set(Stem::PITCHVALUE, 1.0f);
-    const auto& phases = std::get<PitchShifterEffect>(rig.processor.lineEffects[0]).tapPhases();
+    const auto& phases = std::get<PitchShifterEffect>(rig.processor.lines[0].effects).tapPhases();
     // Each sample moves a phase by (1 - 2) * 1000 / 100 / 48000; tap 0 wraps from 0 to 1 at once.
     rig.run(512, silence);
     EXPECT_NEAR(phases[0], 1.0 - 512.0 * 10.0 / sampleRate, 1e-6);
@@ -238,7 +238,7 @@ TEST(CombFilter, LfoRunsAtItsFreeOrSyncedRateWithTheirAutomationLines)
         if (c.automated != noAutomation)
             rig.automate(c.automated, c.m);
         rig.run(512, silence);
-        const auto& lfo = rig.processor.lfos[0].comb;
+        const auto& lfo = rig.processor.lines[0].lfos.comb;
         // The rate went to the wave that was selected before this block; the new wave sounds already.
         EXPECT_NEAR(lfo.oscillators[0].getFrequency(), c.hertz, 1e-4f) << c.name;
         EXPECT_EQ(lfo.waveType, 2) << c.name;

@@ -94,8 +94,8 @@ TEST(Recovery, ASquareLfoSlammingTheCutoffAtHighResonanceNeverGoesNonFinite)
     rig.setForLines(Stem::LFODEPTH, 10.0f);
     const auto stressed = rig.run((juce::int64) rate * seconds, music);
     expectFinite(stressed, "square LFO");
-    for (const auto& filters : rig.processor.lineFilters)
-        for (auto filter : filters)
+    for (const auto& line : rig.processor.lines)
+        for (auto filter : line.lineFilters)
             EXPECT_TRUE(std::isfinite(filter.process(0.0))) << "stages left finite";
 
     // Back to calm settings, the lines sound as a fresh engine's do within a few blocks.

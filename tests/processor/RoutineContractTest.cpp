@@ -32,9 +32,9 @@ TEST(RoutineContract, EveryRoutineMarksItsLineAsHoldingDataEvenForAnEmptyBlock)
     for (const auto& r : routines)
     {
         EngineRig rig;
-        auto& line = rig.processor.lineBuffers[2];
+        auto& line = rig.processor.lineBuffers(2);
         line.clear();
-        rig.processor.numSamples = 0;
+        rig.processor.block.numSamples = 0;
         juce::AudioBuffer<float> host(2, 0);
         juce::MidiBuffer midi;
         (rig.processor.*r.routine)(host, midi, 2);
@@ -100,13 +100,13 @@ TEST(RoutineContract, AnySampleRateAndBlockSizeKeepsReadsInsideTheRingAndTheOutp
             for (const auto& channel : recording.output)
                 for (float sample : channel)
                     ASSERT_TRUE(std::isfinite(sample)) << c.sampleRate << " Hz, blocks of " << blockSize;
-            for (double phase : std::get<PitchShifterEffect>(rig.processor.lineEffects[1]).tapPhases())
+            for (double phase : std::get<PitchShifterEffect>(rig.processor.lines[1].effects).tapPhases())
             {
                 EXPECT_GE(phase, 0.0) << c.sampleRate << " Hz";
                 EXPECT_LE(phase, 1.0) << c.sampleRate << " Hz";
             }
-            EXPECT_GE(rig.processor.lineRingBuffers[0].writeIndex, 0);
-            EXPECT_LT(rig.processor.lineRingBuffers[0].writeIndex, rig.processor.lineRingBuffers[0].size);
+            EXPECT_GE(rig.processor.lineRingBuffers(0).writeIndex, 0);
+            EXPECT_LT(rig.processor.lineRingBuffers(0).writeIndex, rig.processor.lineRingBuffers(0).size);
         }
     }
 }

@@ -4,7 +4,6 @@
 // sequencer: what goes in is exactly what the routine sees, and what comes out is the line buffer as
 // the routine left it, before any later stage could mend it.
 
-#include "EngineDisplay.h"
 #include "EngineRig.h"
 #include "Signals.h"
 
@@ -23,7 +22,7 @@ public:
                         int lineToRun = 0)
         : engine(sampleRate, blockSize), processor(engine.processor), routine(routineToRun), line(lineToRun)
     {
-        processor.currentBpm = 120.0f;
+        processor.block.bpm = 120.0f;
     }
 
     void set(int stem, float plain) { engine.set(lineParameterID(stem, line), plain); }
@@ -52,7 +51,7 @@ public:
         if (blockSize <= 0)
             blockSize = engine.preparedBlockSize;
         std::array<std::vector<float>, maxChannels> out;
-        auto& buffer = processor.lineBuffers[(size_t) line];
+        auto& buffer = processor.lineBuffers((size_t) line);
         juce::AudioBuffer<float> host(maxChannels, blockSize);
         juce::MidiBuffer midi;
         for (juce::int64 done = 0; done < samples; done += blockSize)
@@ -61,11 +60,11 @@ public:
             for (int channel = 0; channel < maxChannels; ++channel)
                 for (int i = 0; i < length; ++i)
                     buffer.setSample(channel, i, input(channel, done + i));
-            processor.numSamples = length;
-            processor.numChannels = channels;
+            processor.block.numSamples = length;
+            processor.block.numChannels = channels;
             // Automation lines are read in the middle of the line's cycle.
-            engineDisplay(processor).lineLengthSamples[(size_t) line].store(1000);
-            engineDisplay(processor).lineSampleCounter[(size_t) line].store(500);
+            processor.lines[(size_t) line].clock.lineLength = 1000;
+            processor.lines[(size_t) line].clock.lineSampleCounter = 500;
             (processor.*routine)(host, midi, line);
             for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
             {

@@ -50,7 +50,7 @@ TEST(Tremolo, ASquareWaveSwitchesBetweenFullLevelAndOneMinusTheDepthEveryHalfPer
         rig.set("TREMOLOFWAVE1", sqr);
         const auto out = rig.run(gateOpen + 96000).lines[tremoloLine][0];
 
-        const auto& lfo = rig.processor.lfos[tremoloLine].modulation;
+        const auto& lfo = rig.processor.lines[tremoloLine].lfos.modulation;
         EXPECT_EQ(lfo.waveType, 1);
         EXPECT_FLOAT_EQ(lfo.oscillators[1].getFrequency(), (float) c.expectedHz);
         for (size_t i = gateOpen; i < out.size(); ++i)
@@ -106,7 +106,7 @@ TEST(RingModulator, FrequencyFromANoteOrInHertzWithItsAutomationLines)
         // At depth 1 the line is multiplied by the bare sine.
         const auto out = rig.run(gateOpen + 3 * 48000).lines[ringLine][0];
 
-        EXPECT_FLOAT_EQ(rig.processor.lfos[ringLine].modulation.oscillators[0].getFrequency(), (float) c.hz)
+        EXPECT_FLOAT_EQ(rig.processor.lines[ringLine].lfos.modulation.oscillators[0].getFrequency(), (float) c.hz)
             << c.name;
         EXPECT_NEAR(frequencyOf(out, gateOpen, out.size(), 48000.0), c.hz, c.hz * 1e-3) << c.name;
     }

@@ -28,10 +28,10 @@ void EngineRig::setForLines(int stem, float plain)
 void EngineRig::settleGains()
 {
     setForLines(Stem::LineVolume, 0.0f);
-    for (auto& volume : processor.lineVolumeSmoothers)
-        volume.setCurrentAndTargetValue(1.0f);
+    for (auto& line : processor.lines)
+        line.volumeSmoother.setCurrentAndTargetValue(1.0f);
     set("GLOBALDRYWET", 1.0f);
-    processor.dryWetSmoother.setCurrentAndTargetValue(1.0f);
+    processor.mixer.dryWetSmoother.setCurrentAndTargetValue(1.0f);
 }
 
 Recording EngineRig::run(juce::int64 samples, const Signal& input, int blockSize)
@@ -64,7 +64,7 @@ Recording EngineRig::run(juce::int64 samples, const Signal& input, int blockSize
         for (int line = 0; line < numLines; ++line)
             for (int channel = 0; channel < maxChannels; ++channel)
             {
-                const float* gated = processor.lineBuffers[(size_t) line].getReadPointer(channel);
+                const float* gated = processor.lineBuffers((size_t) line).getReadPointer(channel);
                 auto& into = recording.lines[line][channel];
                 into.insert(into.end(), gated, gated + length);
             }

@@ -17,29 +17,14 @@ public:
     BRAMBLEWAY_EFFECTS(BRAMBLEWAY_OPEN_ROUTINE)
 #undef BRAMBLEWAY_OPEN_ROUTINE
     using BramblewayAudioProcessor::effectRoutines;
-    using BramblewayAudioProcessor::lfos;
-    using BramblewayAudioProcessor::lineEffects;
-    using BramblewayAudioProcessor::lineRingBuffers;
-    using BramblewayAudioProcessor::repeaterOneMarkers;
-    using BramblewayAudioProcessor::stepMarkers;
 
-    using BramblewayAudioProcessor::filterEnvelopes;
-    using BramblewayAudioProcessor::filterLanesEnabled;
-    using BramblewayAudioProcessor::lineFilters;
-
-    using BramblewayAudioProcessor::attackSamples;
-    using BramblewayAudioProcessor::currentBpm;
-    using BramblewayAudioProcessor::decayStartSample;
-    using BramblewayAudioProcessor::numChannels;
-    using BramblewayAudioProcessor::numSamples;
-
-    using BramblewayAudioProcessor::dryWetSmoother;
+    using BramblewayAudioProcessor::block;
     using BramblewayAudioProcessor::lineBuffers;
-    using BramblewayAudioProcessor::lineLevels;
-    using BramblewayAudioProcessor::lineVolumeSmoothers;
-    using BramblewayAudioProcessor::soloGains;
+    using BramblewayAudioProcessor::lineFilterStage;
+    using BramblewayAudioProcessor::lineRingBuffers;
+    using BramblewayAudioProcessor::lines;
+    using BramblewayAudioProcessor::mixer;
 
-    using BramblewayAudioProcessor::idleLines;
     using BramblewayAudioProcessor::setIdleSkipping;
 };
 } // namespace testing_support

@@ -1,0 +1,171 @@
+#include "Line.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace engine
+{
+namespace
+{
+// The filter keeps its stages to itself: it is silent when a copy with its stages reset is the same, bit for
+// bit.
+bool isSilent(const Filter& filter)
+{
+    static_assert(std::is_trivially_copyable_v<Filter>);
+    Filter silenced;
+    std::memcpy(static_cast<void*>(&silenced), &filter, sizeof(Filter));
+    silenced.reset();
+    return std::memcmp(&silenced, &filter, sizeof(Filter)) == 0;
+}
+
+// Whether the channels from firstChannel on, which the gate does not write, hold only zeros.
+bool isSilent(const juce::AudioBuffer<float>& buffer, int firstChannel)
+{
+    if (buffer.hasBeenCleared())
+        return true;
+    for (int channel = firstChannel; channel < buffer.getNumChannels(); ++channel)
+        if (buffer.findMinMax(channel, 0, buffer.getNumSamples()) != juce::Range<float>())
+            return false;
+    return true;
+}
+} // namespace
+
+void Line::bind(int lineIndex, const StemValues& stemValues, const BlockValueRow& blockValueRow,
+                AutomationSource& automationSource)
+{
+    index = lineIndex;
+    values = &stemValues;
+    blocks = &blockValueRow;
+    automation = &automationSource;
+}
+
+void Line::prepare(const juce::dsp::ProcessSpec& spec)
+{
+    const auto blockSize = (int) spec.maximumBlockSize;
+    buffer.setSize(maxChannels, blockSize);
+    buffer.clear();
+    cutoffOffsets.assign((size_t) blockSize, 0.0f);
+    clock.envelope = 0.0f;
+    volumeSmoother.reset(spec.sampleRate, 0.25);
+    for (auto& level : levels)
+        level.reset(spec.sampleRate, 0.5);
+
+    for (auto& filter : lineFilters)
+        filter.mode = (int) live(Stem::FILTERTYPE);
+    // The rates follow the new sample rate at the next block.
+    filterEnvelope.setSampleRate(spec.sampleRate);
+    requestEnvelopeUpdate();
+
+    for (auto* lfo : {&lfos.filter, &lfos.modulation, &lfos.comb})
+        lfo->setParamaters(spec);
+
+    ringBuffer.size = (int) spec.sampleRate;
+    ringBuffer.writeIndex = 0;
+    for (auto& channel : ringBuffer.channels)
+        channel.resize((size_t) ringBuffer.size, 0.0f);
+
+    clearMarkers();
+    forEachEffect(effects, [&spec](auto& effect) { effect.prepare(spec); });
+}
+
+void Line::reset()
+{
+    buffer.clear();
+    ringBuffer.clear();
+    for (auto& filter : lineFilters)
+        filter.reset();
+    filterEnvelope.reset();
+    clearMarkers();
+    forEachEffect(effects, [](auto& effect) { effect.reset(); });
+}
+
+void Line::clearMarkers()
+{
+    stepMarkers = {};
+    // The repeater keeps a block end it has not acted on yet.
+    repeaterOneMarkers.start = -1;
+}
+
+void Line::setUp(int numChannels)
+{
+    effectIndex = (size_t) juce::jlimit(0, numEffectTypes - 1, (int) live(Stem::EFFECT));
+
+    for (auto& filter : lineFilters)
+        filter.mode = (int) live(Stem::FILTERTYPE);
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        lineFilters[(size_t) channel].setCutoff(Filter::cutoffFraction(live(Stem::CutOff)));
+        lineFilters[(size_t) channel].setResonance((double) live(Stem::Q));
+    }
+    followEnvelopeParameters();
+}
+
+// The envelope sounds as its parameters say whether or not an editor exists: after a project is
+// reopened, or under host automation with the window closed.
+void Line::followEnvelopeParameters()
+{
+    const juce::ADSR::Parameters wanted{live(Stem::ATTACKNAME), live(Stem::DECAYNAME),
+                                        live(Stem::SUSTAINNAME), live(Stem::RELEASENAME)};
+    // A plain load first: the exchange is a locked instruction, and a request is rare.
+    const bool requested = envelopeUpdateRequested.load(std::memory_order_relaxed) &&
+                           envelopeUpdateRequested.exchange(false, std::memory_order_relaxed);
+    auto& current = envelopeParameters;
+    if (!requested && wanted.attack == current.attack && wanted.decay == current.decay &&
+        wanted.sustain == current.sustain && wanted.release == current.release)
+        return;
+
+    current = wanted;
+    filterEnvelope.setParameters(current);
+}
+
+void Line::startBlock(int sample, double sampleRate)
+{
+    filterEnvelope.noteOn();
+    stepMarkers.start = sample;
+    repeaterOneMarkers.start = sample;
+    std::get<PitchShifterEffect>(effects).startSlide(live(Stem::PITCHSLIDEVALUE), sampleRate);
+}
+
+void Line::endBlock(int sample)
+{
+    filterEnvelope.noteOff();
+    stepMarkers.end = sample;
+    repeaterOneMarkers.end = sample;
+    std::get<PitchShifterEffect>(effects).stopSlide();
+}
+
+EffectContext Line::effectContext(const BlockInfo& block)
+{
+    return {buffer,        block.numSamples,  block.numChannels, block.sampleRate,   block.bpm,
+            block.playing, clock.blockLength, stepMarkers,       repeaterOneMarkers, ringBuffer,
+            lfos,          settings()};
+}
+
+void Line::keepEffectTime(const BlockInfo& block)
+{
+    auto context = effectContext(block);
+    visitActiveEffect(*this, [&context](auto& effect) { skipSilence(effect, context); });
+}
+
+// Its envelope is idle, its filters' stages are zero, the channels the gate leaves alone hold zeros and its
+// effect is at rest.
+bool Line::holdsNoSound(int numChannels)
+{
+    if (filterEnvelope.isActive())
+        return false;
+    for (const auto& filter : lineFilters)
+        if (!isSilent(filter))
+            return false;
+    if (!isSilent(buffer, numChannels))
+        return false;
+    bool atRest = false;
+    visitActiveEffect(*this,
+                      [numChannels, &atRest](const auto& effect) { atRest = isAtRest(effect, numChannels); });
+    return atRest;
+}
+
+void Line::sanitise(int numSamples)
+{
+    zeroNonFinite(buffer, buffer.getNumChannels(), numSamples);
+}
+} // namespace engine

@@ -1,0 +1,143 @@
+#pragma once
+
+// One effect line: everything it owns, from its step clock to its meter. The sequencer, the line-filter
+// stage, the effect routines and the mixer each work on the lines in turn; a line never sees another.
+
+#include "../Filter.h"
+#include "../MyLfo.h"
+#include "../SharedTables.h"
+#include "../effects/EffectContext.h"
+#include "../effects/LineEffects.h"
+#include "../effects/LineRingBuffer.h"
+#include "NonFinite.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace engine
+{
+// The live value of each of a line's blocks.
+using BlockValueRow = std::array<std::atomic<float>*, numBlocks>;
+
+// What every stage of the engine knows of the audio block being worked on.
+struct BlockInfo
+{
+    int numSamples = 0;
+    int numChannels = 2;
+    double sampleRate = 0.0;
+    float bpm = 0.0f;
+    bool playing = false;
+};
+
+// A line's step clock and the volume envelope of its gate.
+struct LineClock
+{
+    int gridNum = 1;
+    int stepLength = 1;
+    // -1 until the first block has been timed, as the editor sees it.
+    int blockLength = -1;
+    int lineLength = 0;
+    int currentStep = 0;
+    int stepSampleCounter = 0;
+    // -1: no block sounding.
+    int blockSampleCounter = -1;
+    int blockStartStep = 0;
+    // Samples since the cycle began.
+    juce::int64 lineSampleCounter = 0;
+
+    float envelope = 0.0f;
+    juce::int64 attackSamples = 0;
+    juce::int64 decayStartSample = 0;
+    float attackIncrement = 0.0f;
+    float decayIncrement = 0.0f;
+};
+
+class Line
+{
+public:
+    // Where the line reads its settings, blocks and automation lines; done once, before anything else.
+    void bind(int lineIndex, const StemValues& stemValues, const BlockValueRow& blockValueRow,
+              AutomationSource& automationSource);
+
+    int number() const noexcept { return index; }
+    float live(int stem) const noexcept
+    {
+        return (*values)[(size_t) stem][(size_t) index]->load(std::memory_order_relaxed);
+    }
+    bool isBlockOn(int block) const noexcept
+    {
+        return (*blocks)[(size_t) block]->load(std::memory_order_relaxed) == 1.0f;
+    }
+    LineSettings settings() const { return {*values, *automation, index}; }
+
+    // Sizes everything for blocks of up to spec.maximumBlockSize samples.
+    void prepare(const juce::dsp::ProcessSpec& spec);
+    // Silences what still sounds of earlier audio; settings, clock and LFO phases stay.
+    void reset();
+    // Takes this block's effect choice, filter settings and envelope times.
+    void setUp(int numChannels);
+
+    // The gate opens or closes at this sample of the block.
+    void startBlock(int sample, double sampleRate);
+    void endBlock(int sample);
+
+    // Asks the audio thread to hand the four envelope times to the filter envelope at the next block.
+    void requestEnvelopeUpdate() noexcept { envelopeUpdateRequested.store(true, std::memory_order_relaxed); }
+
+    EffectContext effectContext(const BlockInfo& block);
+    // Of an effect at rest on a silent line, only its time-keeping runs.
+    void keepEffectTime(const BlockInfo& block);
+    // Nothing the line heard can still sound.
+    bool holdsNoSound(int numChannels);
+    // A stage that misbehaves must not poison the stages after it.
+    void sanitise(int numSamples);
+    // A buffer a stage has worked on holds data, whether or not a sample changed.
+    void markHoldingData() { buffer.getWritePointer(0); }
+
+    LineClock clock;
+    juce::AudioBuffer<float> buffer;
+    SampleMarkers stepMarkers;
+    // The repeater's own pair ("Algorithm 1"), written at the same moments.
+    SampleMarkers repeaterOneMarkers;
+    LineRingBuffer ringBuffer;
+    LineLfos lfos;
+    // One of each kind, whichever the line plays now: effectIndex, an EFFECT choice.
+    LineEffects effects;
+    size_t effectIndex = 0;
+
+    std::vector<Filter> lineFilters = std::vector<Filter>(maxChannels);
+    juce::ADSR filterEnvelope;
+    juce::ADSR::Parameters envelopeParameters;
+    // Per-sample cutoff offsets, one block long.
+    std::vector<float> cutoffOffsets;
+
+    juce::LinearSmoothedValue<float> volumeSmoother;
+    // Meter levels in dB, per channel.
+    std::array<juce::LinearSmoothedValue<float>, maxChannels> levels;
+
+    // Plays nothing in this block and holds no sound: its filter and effect only keep time, and the
+    // mixer passes over it.
+    bool idle = false;
+
+private:
+    void followEnvelopeParameters();
+    void clearMarkers();
+
+    int index = 0;
+    const StemValues* values = nullptr;
+    const BlockValueRow* blocks = nullptr;
+    AutomationSource* automation = nullptr;
+    std::atomic<bool> envelopeUpdateRequested{false};
+};
+
+using Lines = std::array<Line, numLines>;
+
+// Calls visit(effect) for the effect the line plays now.
+template <typename Visit> void visitActiveEffect(Line& line, Visit&& visit)
+{
+    visitEffect(line.effects, line.effectIndex, std::forward<Visit>(visit));
+}
+} // namespace engine

@@ -1,0 +1,104 @@
+#include "LineFilterStage.h"
+
+namespace engine
+{
+void LineFilterStage::run(Lines& lines, const BlockInfo& block, bool afterEffect) const
+{
+    std::array<Line*, numLines> filtered{};
+    int count = 0;
+    for (auto& line : lines)
+    {
+        if ((line.live(Stem::FILTERAPPLYEFFECT) != 0.0f) != afterEffect)
+            continue;
+        if (line.idle)
+            keepFilterTime(line, block);
+        else
+            filtered[(size_t) count++] = &line;
+    }
+
+    if (filterLanesEnabled)
+    {
+        std::array<FilterLaneJob, numLines> jobs;
+        for (int n = 0; n < count; ++n)
+            jobs[(size_t) n] = prepareLineFilter(*filtered[(size_t) n], block);
+        filterLanes::process(jobs.data(), count, block.numSamples);
+    }
+    else
+    {
+        for (int n = 0; n < count; ++n)
+            processBlockFilter(*filtered[(size_t) n], block);
+    }
+    for (int n = 0; n < count; ++n)
+    {
+        auto& line = *filtered[(size_t) n];
+        for (auto& filter : line.lineFilters)
+            filter.settle();
+        line.sanitise(block.numSamples);
+    }
+}
+
+void LineFilterStage::processBlockFilter(Line& line, const BlockInfo& block)
+{
+    filterLanes::processScalar(prepareLineFilter(line, block), block.numSamples);
+}
+
+void LineFilterStage::keepFilterTime(Line& line, const BlockInfo& block)
+{
+    setUpFilterLfo(line, block);
+    line.lfos.filter.skip(block.numSamples);
+}
+
+void LineFilterStage::setUpFilterLfo(Line& line, const BlockInfo& block)
+{
+    float rate = 0.0f;
+    if (line.live(Stem::LFOSYNC) != 0.0f)
+    {
+        const auto sync = juce::jlimit(0, syncValuesString.size() - 1, (int) line.live(Stem::LFOSYNCFREQ));
+        rate = (float) ((double) block.bpm / (syncValues[sync] * 240.0));
+    }
+    else
+    {
+        const float modulation = line.settings().automation(Stem::LFOFREQ).first;
+        rate = juce::jmax(0.0f, line.live(Stem::LFOFREQ) + 10.0f * modulation);
+    }
+    line.lfos.filter.update(rate, (int) line.live(Stem::LFOWAVETYPE));
+}
+
+// Everything of the line filter but the filtering: the LFO, cutoff and resonance, and the cutoff offset of
+// every sample.
+FilterLaneJob LineFilterStage::prepareLineFilter(Line& line, const BlockInfo& block)
+{
+    setUpFilterLfo(line, block);
+
+    const auto settings = line.settings();
+    const auto cutoff = Filter::cutoffFraction(line.live(Stem::CutOff));
+    const float resonance =
+        juce::jlimit(0.01f, 0.99f, line.live(Stem::Q) + settings.automation(Stem::Q).first);
+    for (auto& filter : line.lineFilters)
+    {
+        filter.setCutoff(cutoff);
+        filter.setResonance((double) resonance);
+    }
+
+    line.markHoldingData();
+    const float depth = line.live(Stem::LFODEPTH) + 10.0f * settings.automation(Stem::LFODEPTH).first;
+    // The lower half of the CutOff automation line has no effect beyond 0.01.
+    const float cutoffAutomation = juce::jlimit(0.01f, 1.0f, settings.automation(Stem::CutOff).first);
+
+    auto& envelope = line.filterEnvelope;
+    auto& lfo = line.lfos.filter;
+    float* offsets = line.cutoffOffsets.data();
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        // Read for every sample, so a host change takes effect from the next one.
+        const float amount = line.live(Stem::ENVNAME);
+        const float envelopeValue = envelope.getNextSample();
+        const float lfoValue = lfo.processSample();
+        offsets[i] = juce::jlimit(
+            0.001f, 1.0f,
+            (float) ((envelopeValue * amount + cutoffAutomation) + (double) (lfoValue * depth) / 100.0));
+    }
+    return {
+        line.lineFilters.data(), offsets, {line.buffer.getWritePointer(0), line.buffer.getWritePointer(1)}};
+}
+} // namespace engine

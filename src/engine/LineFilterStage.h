@@ -1,0 +1,32 @@
+#pragma once
+
+// The line filters: two four-pole filters per line whose cutoff follows an envelope, an LFO and the CutOff
+// automation line, before or after the line's effect. The lines' filters run side by side in SIMD lanes.
+
+#include "../effects/FilterLanes.h"
+#include "../effects/LineFilter.h"
+#include "Line.h"
+
+#include <array>
+
+namespace engine
+{
+class LineFilterStage
+{
+public:
+    // The filters of the lines that filter before (or after) their effects.
+    void run(Lines& lines, const BlockInfo& block, bool afterEffect) const;
+
+    // One line on its own, one filter call after the other: the reference the lanes must match.
+    static void processBlockFilter(Line& line, const BlockInfo& block);
+
+    // Off only in tests that prove the side-by-side filters bit-identical to the reference.
+    bool filterLanesEnabled = true;
+
+private:
+    static FilterLaneJob prepareLineFilter(Line& line, const BlockInfo& block);
+    static void setUpFilterLfo(Line& line, const BlockInfo& block);
+    // Of a filter at rest on a silent line, only the LFO moves; its envelope is idle.
+    static void keepFilterTime(Line& line, const BlockInfo& block);
+};
+} // namespace engine

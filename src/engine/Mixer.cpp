@@ -1,0 +1,187 @@
+#include "Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine
+{
+namespace
+{
+// Four partial sums, so the adds do not wait on each other.
+float rootMeanSquare(const float* samples, int count)
+{
+    double sums[4] = {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int k = 0; k < 4; ++k)
+            sums[k] += (double) samples[i + k] * samples[i + k];
+    for (; i < count; ++i)
+        sums[0] += (double) samples[i] * samples[i];
+    return (float) std::sqrt((sums[0] + sums[1] + sums[2] + sums[3]) / count);
+}
+
+// Steps a ramp as often as getNextValue would; a ramp at rest does not move.
+void skipExactly(juce::LinearSmoothedValue<float>& ramp, int steps)
+{
+    for (; steps > 0 && ramp.isSmoothing(); --steps)
+        ramp.getNextValue();
+}
+} // namespace
+
+Mixer::Mixer(DisplayState& displayToPublish) : display(displayToPublish) {}
+
+void Mixer::prepare(double sampleRate, int maximumBlockSize)
+{
+    workBuffer.setSize(maxChannels, maximumBlockSize);
+    workBuffer.clear();
+    for (auto& gain : soloGains)
+        gain.store(1);
+    dryWetSmoother.reset(sampleRate, 0.05);
+}
+
+void Mixer::reset()
+{
+    workBuffer.clear();
+}
+
+void Mixer::silenceMeters(Line& line)
+{
+    for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
+    {
+        line.levels[channel].setCurrentAndTargetValue(-100.0f);
+        display.meterLevels[(size_t) line.number()][channel].store(-100.0f);
+    }
+}
+
+void Mixer::copyDryInput(const juce::AudioBuffer<float>& buffer, const BlockInfo& block)
+{
+    for (int channel = 0; channel < block.numChannels; ++channel)
+        workBuffer.copyFrom(channel, 0, buffer, channel, 0, block.numSamples);
+}
+
+void Mixer::mix(juce::AudioBuffer<float>& buffer, Lines& lines, const BlockInfo& block, Levels levels)
+{
+    for (int channel = 0; channel < block.numChannels; ++channel)
+        buffer.copyFrom(channel, 0, workBuffer, channel, 0, block.numSamples);
+    workBuffer.clear();
+
+    panLines(lines);
+    updateSoloGains(lines);
+    sumLines(lines, block);
+    blendDryAndWet(buffer, block, levels.dryWet);
+    applyMasterAndSaturation(buffer, block, levels.masterDecibels);
+    updateMeters(lines, block);
+}
+
+void Mixer::panLines(Lines& lines)
+{
+    for (auto& line : lines)
+    {
+        const float pan = juce::jlimit(
+            -1.0f, 1.0f, line.settings().automation(Stem::LINEPAN).first + line.live(Stem::LINEPAN));
+        line.buffer.applyGain(0, 0, line.buffer.getNumSamples(), 1.0f - pan);
+        line.buffer.applyGain(1, 0, line.buffer.getNumSamples(), 1.0f + pan);
+    }
+}
+
+void Mixer::updateSoloGains(const Lines& lines)
+{
+    std::array<bool, numLines> soloed{};
+    for (const auto& line : lines)
+        soloed[(size_t) line.number()] = line.live(Stem::SOLOSELECT) == 1.0f;
+    setSoloGains(soloed);
+}
+
+void Mixer::setSoloGains(const std::array<bool, numLines>& soloed)
+{
+    const bool anySolo = std::find(soloed.begin(), soloed.end(), true) != soloed.end();
+    for (size_t line = 0; line < soloed.size(); ++line)
+        soloGains[line].store(!anySolo || soloed[line] ? 1 : 0, std::memory_order_relaxed);
+}
+
+// Each line's volume ramp steps once per sample of every channel, channel 0 first.
+void Mixer::sumLines(Lines& lines, const BlockInfo& block)
+{
+    for (auto& line : lines)
+        line.volumeSmoother.setTargetValue(juce::Decibels::decibelsToGain(line.live(Stem::LineVolume)));
+
+    for (int channel = 0; channel < block.numChannels; ++channel)
+    {
+        float* sum = workBuffer.getWritePointer(channel);
+        for (auto& line : lines)
+        {
+            const auto solo = (float) soloGains[(size_t) line.number()].load(std::memory_order_relaxed);
+            auto& volume = line.volumeSmoother;
+            if (line.idle)
+            {
+                skipExactly(volume, block.numSamples);
+                continue;
+            }
+            float* samples = line.buffer.getWritePointer(channel);
+            for (int sample = 0; sample < block.numSamples; ++sample)
+            {
+                const float value = samples[sample] * solo * volume.getNextValue();
+                samples[sample] = value;
+                sum[sample] += value;
+            }
+        }
+    }
+}
+
+void Mixer::blendDryAndWet(juce::AudioBuffer<float>& buffer, const BlockInfo& block, float dryWet)
+{
+    dryWetSmoother.setTargetValue(dryWet);
+    float* out[maxChannels] = {};
+    const float* wet[maxChannels] = {};
+    for (int channel = 0; channel < block.numChannels; ++channel)
+    {
+        out[channel] = buffer.getWritePointer(channel);
+        wet[channel] = workBuffer.getReadPointer(channel);
+    }
+    for (int sample = 0; sample < block.numSamples; ++sample)
+    {
+        const float mix = dryWetSmoother.getNextValue();
+        for (int channel = 0; channel < block.numChannels; ++channel)
+            out[channel][sample] = wet[channel][sample] * mix + out[channel][sample] * (1.0f - mix);
+    }
+}
+
+void Mixer::applyMasterAndSaturation(juce::AudioBuffer<float>& buffer, const BlockInfo& block, float decibels)
+{
+    buffer.applyGain(juce::Decibels::decibelsToGain(decibels));
+    for (int channel = 0; channel < block.numChannels; ++channel)
+    {
+        float* samples = buffer.getWritePointer(channel);
+        for (int sample = 0; sample < block.numSamples; ++sample)
+            samples[sample] = std::tanh(samples[sample]);
+        // Sums of huge but finite lines can still overflow on the way.
+        zeroNonFinite(samples, block.numSamples);
+    }
+}
+
+// A level that rises shows at once; one that falls glides down over the meter's ramp.
+void Mixer::updateMeters(Lines& lines, const BlockInfo& block)
+{
+    for (auto& line : lines)
+    {
+        const auto& lineBuffer = line.buffer;
+        for (int channel = 0; channel < block.numChannels; ++channel)
+        {
+            auto& meter = line.levels[(size_t) channel];
+            meter.skip(block.numSamples);
+
+            float level = -100.0f;
+            if (block.numSamples > 0 && lineBuffer.getNumChannels() > channel && !lineBuffer.hasBeenCleared())
+                level = juce::Decibels::gainToDecibels(
+                    rootMeanSquare(lineBuffer.getReadPointer(channel), block.numSamples));
+
+            if (level < meter.getCurrentValue())
+                meter.setTargetValue(level);
+            else
+                meter.setCurrentAndTargetValue(level);
+            display.meterLevels[(size_t) line.number()][(size_t) channel].store(meter.getCurrentValue(),
+                                                                                std::memory_order_relaxed);
+        }
+    }
+}
+} // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+
+// The mixer: each line panned, soloed and set to its volume, summed, blended with the dry input, set to the
+// master volume and softly saturated; and the lines' meters.
+
+#include "../DisplayState.h"
+#include "Line.h"
+
+#include <array>
+#include <atomic>
+
+namespace engine
+{
+class Mixer
+{
+public:
+    // The global settings the mixer follows, as they stand for this block.
+    struct Levels
+    {
+        float dryWet = 1.0f;
+        float masterDecibels = 0.0f;
+    };
+
+    explicit Mixer(DisplayState& displayToPublish);
+
+    void prepare(double sampleRate, int maximumBlockSize);
+    void reset();
+
+    // Keeps the block's input for the blend, before the lines take their copies of it.
+    void copyDryInput(const juce::AudioBuffer<float>& buffer, const BlockInfo& block);
+    // Writes the block's output over the input.
+    void mix(juce::AudioBuffer<float>& buffer, Lines& lines, const BlockInfo& block, Levels levels);
+
+    // The editor's solo buttons: the lines flagged are heard, or all of them when none is.
+    void setSoloGains(const std::array<bool, numLines>& soloed);
+
+    // -100 dB on both channels of a line's meter.
+    void silenceMeters(Line& line);
+
+    // 1: heard, 0: muted by solo. The editor's solo buttons write it through setSoloGains; every block
+    // overwrites it.
+    std::array<std::atomic<int>, numLines> soloGains{};
+    juce::LinearSmoothedValue<float> dryWetSmoother;
+
+private:
+    void panLines(Lines& lines);
+    void updateSoloGains(const Lines& lines);
+    void sumLines(Lines& lines, const BlockInfo& block);
+    void blendDryAndWet(juce::AudioBuffer<float>& buffer, const BlockInfo& block, float dryWet);
+    void applyMasterAndSaturation(juce::AudioBuffer<float>& buffer, const BlockInfo& block, float decibels);
+    void updateMeters(Lines& lines, const BlockInfo& block);
+
+    DisplayState& display;
+    // The dry input, then the sum of the lines.
+    juce::AudioBuffer<float> workBuffer;
+};
+} // namespace engine

@@ -1,0 +1,305 @@
+#include "Sequencer.h"
+
+#include <cmath>
+#include <limits>
+
+namespace engine
+{
+namespace
+{
+constexpr int beatsPerBar = 4;
+// Long enough for any musical tempo; GridNum times it still fits an int.
+constexpr double maximumLength = std::numeric_limits<int>::max() / numBlocks;
+
+// Lengths are at least one sample, so no counter wraps by zero, and never overflow an int.
+int toLength(double samples)
+{
+    if (!(samples >= 1.0))
+        return 1;
+    return (int) std::min(samples, maximumLength);
+}
+
+// (counter + 1) mod length, dividing only when the counter wraps.
+int wrapIncrement(int counter, int length)
+{
+    const int next = counter + 1;
+    return next < length ? next : next % length;
+}
+
+int noteValueSamples(float choice, double bpm, double sampleRate)
+{
+    const int index = juce::jlimit(0, myNotetUnitSA.size() - 1, (int) choice);
+    double base = sampleRate * 60.0 / bpm * 6.0; // six beats: a dotted whole note
+    int halvings = 0;
+    switch (index % 3)
+    {
+    case 0: // dotted
+        halvings = (index + 1) / 3;
+        break;
+    case 1: // plain
+        halvings = index / 3;
+        base = (base + base) / 3.0;
+        break;
+    default: // triplet
+        halvings = (index - 1) / 3;
+        base = base * 4.0 / 9.0;
+        break;
+    }
+    return toLength(base / (double) (1 << halvings));
+}
+
+float gridNumOf(const Line& line)
+{
+    return (float) juce::jlimit(1, numBlocks, (int) line.live(Stem::GridNum));
+}
+} // namespace
+
+Sequencer::Sequencer(DisplayState& displayToPublish) : display(displayToPublish)
+{
+    // Nothing is timed yet: no block sounds, and none has a length.
+    for (size_t line = 0; line < (size_t) numLines; ++line)
+    {
+        display.blockLengthSamples[line].store(-1);
+        display.blockSampleCounter[line].store(-1);
+    }
+}
+
+void Sequencer::prepare(int maximumBlockSize)
+{
+    restartSamples.assign((size_t) maximumBlockSize, 0);
+}
+
+void Sequencer::timeLines(Lines& lines, double bpm, double sampleRate) const
+{
+    for (auto& line : lines)
+    {
+        auto& clock = line.clock;
+        clock.gridNum = (int) gridNumOf(line);
+        clock.stepLength = noteValueSamples(line.live(Stem::Speed), bpm, sampleRate);
+        clock.blockLength = noteValueSamples(line.live(Stem::Dur), bpm, sampleRate);
+        clock.lineLength = toLength((double) (gridNumOf(line) * (float) clock.stepLength));
+
+        const auto duration = (float) clock.blockLength;
+        clock.attackSamples = (juce::int64)(duration * line.live(Stem::LINEVOLATTACK) + 10.0f);
+        clock.decayStartSample = (juce::int64)(duration * (1.0f - line.live(Stem::LINEVOLDECAY)) - 10.0f);
+        clock.attackIncrement = 1.0f / (float) clock.attackSamples;
+        // Rounding of very long blocks could leave no room for the fall.
+        clock.decayIncrement =
+            1.0f / (float) juce::jmax((juce::int64) 1, clock.blockLength - clock.decayStartSample);
+    }
+}
+
+void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const BlockInfo& block,
+                    int barsPerRestart, bool idleSkipping)
+{
+    const int restarts = runBarClock(block, barsPerRestart);
+    const float* channels[maxChannels] = {};
+    for (int channel = 0; channel < block.numChannels; ++channel)
+        channels[channel] = input.getReadPointer(channel);
+
+    // Lines are independent between global restarts, so each runs through the block on its own.
+    for (auto& line : lines)
+    {
+        const bool silent = isSilentThroughBlock(line);
+        if (silent)
+            countSilentBlock(line.clock, restarts, block.numSamples);
+        else
+            gateLine(line, channels, block, restarts);
+        publish(line);
+
+        line.idle = silent && idleSkipping && line.holdsNoSound(block.numChannels);
+        if (silent)
+            writeSilence(line, channels, block);
+    }
+}
+
+void Sequencer::publish(const Line& line)
+{
+    const auto l = (size_t) line.number();
+    const auto& clock = line.clock;
+    display.currentStep[l].store(clock.currentStep, std::memory_order_relaxed);
+    display.stepSampleCounter[l].store(clock.stepSampleCounter, std::memory_order_relaxed);
+    display.stepLengthSamples[l].store(clock.stepLength, std::memory_order_relaxed);
+    display.lineSampleCounter[l].store(clock.lineSampleCounter, std::memory_order_relaxed);
+    display.lineLengthSamples[l].store(clock.lineLength, std::memory_order_relaxed);
+    display.blockSampleCounter[l].store(clock.blockSampleCounter, std::memory_order_relaxed);
+    display.blockLengthSamples[l].store(clock.blockLength, std::memory_order_relaxed);
+    display.blockStartStep[l].store(clock.blockStartStep, std::memory_order_relaxed);
+}
+
+void Sequencer::gateLine(Line& line, const float* const* input, const BlockInfo& block, int restarts)
+{
+    float* gated[maxChannels] = {};
+    for (int channel = 0; channel < block.numChannels; ++channel)
+        gated[channel] = line.buffer.getWritePointer(channel);
+
+    auto& clock = line.clock;
+    int nextRestart = 0;
+    for (int sample = 0; sample < block.numSamples; ++sample)
+    {
+        if (nextRestart < restarts && restartSamples[(size_t) nextRestart] == sample)
+        {
+            ++nextRestart;
+            restartClock(clock);
+        }
+        advanceLineClock(line, sample, block.sampleRate);
+        const float envelope = nextEnvelopeValue(clock);
+        for (int channel = 0; channel < block.numChannels; ++channel)
+            gated[channel][sample] = input[channel][sample] * envelope;
+    }
+}
+
+// The line enters step 0 at this very sample.
+void Sequencer::restartClock(LineClock& clock)
+{
+    clock.currentStep = clock.gridNum - 1;
+    clock.stepSampleCounter = clock.stepLength - 1;
+}
+
+// No block sounds now and none can start before the block ends.
+bool Sequencer::isSilentThroughBlock(const Line& line)
+{
+    if (line.clock.blockSampleCounter != -1)
+        return false;
+    for (int block = 0; block < line.clock.gridNum; ++block)
+        if (line.isBlockOn(block))
+            return false;
+    return true;
+}
+
+void Sequencer::countSilentBlock(LineClock& clock, int restarts, int numSamples) const
+{
+    int from = 0;
+    for (int restart = 0; restart < restarts; ++restart)
+    {
+        const int at = restartSamples[(size_t) restart];
+        countSilentSamples(clock, at - from);
+        restartClock(clock);
+        from = at;
+    }
+    countSilentSamples(clock, numSamples - from);
+}
+
+// The clock of a silent line over a stretch of samples, as advanceLineClock would leave it sample by sample.
+void Sequencer::countSilentSamples(LineClock& clock, int count)
+{
+    if (count <= 0)
+        return;
+    clock.envelope = 0.0f;
+    // A shorter step or grid than the counters were running on wraps them at the first step boundary.
+    const juce::int64 position = clock.stepSampleCounter % clock.stepLength;
+    const juce::int64 stepsBegun = (position + count) / clock.stepLength;
+    clock.stepSampleCounter = (int) ((position + count) % clock.stepLength);
+    const int step = clock.currentStep % clock.gridNum;
+    if (stepsBegun > 0)
+        clock.currentStep = (int) ((step + stepsBegun) % clock.gridNum);
+
+    // Step k of the stretch begins on its (stepLength - position + (k - 1) stepLength)-th sample; the line
+    // is back at step 0 at step gridNum - step and every gridNum steps after, and counts from there.
+    const juce::int64 firstReturn = clock.gridNum - step;
+    if (stepsBegun < firstReturn)
+    {
+        clock.lineSampleCounter += count;
+        return;
+    }
+    const juce::int64 lastReturn = firstReturn + (stepsBegun - firstReturn) / clock.gridNum * clock.gridNum;
+    clock.lineSampleCounter = count - (clock.stepLength - position + (lastReturn - 1) * clock.stepLength);
+}
+
+// An idle line's buffer is cleared, which the mixer and meters pass over; any other line is gated as
+// advanceLineClock's closed gate would, so its filter and effect see the very zeros they always saw.
+void Sequencer::writeSilence(Line& line, const float* const* input, const BlockInfo& block)
+{
+    if (line.idle)
+    {
+        line.buffer.clear();
+        return;
+    }
+    for (int channel = 0; channel < block.numChannels; ++channel)
+        juce::FloatVectorOperations::multiply(line.buffer.getWritePointer(channel), input[channel], 0.0f,
+                                              block.numSamples);
+}
+
+// Runs the bar clock through the block and lists the samples at which every line restarts.
+int Sequencer::runBarClock(const BlockInfo& block, int barsPerRestart)
+{
+    const int barLength = toLength(block.sampleRate * beatsPerBar / (double) (block.bpm / 60.0f));
+    int bars = barCounter;
+    // The next sample then begins a bar that restarts every line.
+    if (block.playing && !wasPlaying)
+    {
+        bars = barsPerRestart - 1;
+        barSampleCounter = barLength - 1;
+    }
+    wasPlaying = block.playing;
+    barCounter = bars;
+    display.wasPlaying.store(wasPlaying, std::memory_order_relaxed);
+    display.barCounter.store(barCounter, std::memory_order_relaxed);
+
+    if (block.numSamples <= 0)
+        return 0;
+    // A bar begins where the counter wraps, and bar k of the block on sample barLength - position - 1 +
+    // (k - 1) barLength; a shorter bar or restart period than the counters ran on wraps them there.
+    const juce::int64 position = barSampleCounter % barLength;
+    const juce::int64 barsBegun = (position + block.numSamples) / barLength;
+    barSampleCounter = (int) ((position + block.numSamples) % barLength);
+    if (barsBegun == 0)
+        return 0;
+
+    const int bar = bars % barsPerRestart;
+    int restarts = 0;
+    for (juce::int64 k = barsPerRestart - bar; k <= barsBegun; k += barsPerRestart)
+        restartSamples[(size_t) restarts++] = (int) (barLength - position - 1 + (k - 1) * barLength);
+    barCounter = (int) ((bar + barsBegun) % barsPerRestart);
+    display.barCounter.store(barCounter, std::memory_order_relaxed);
+    return restarts;
+}
+
+void Sequencer::advanceLineClock(Line& line, int sample, double sampleRate)
+{
+    auto& clock = line.clock;
+    ++clock.lineSampleCounter;
+    clock.stepSampleCounter = wrapIncrement(clock.stepSampleCounter, clock.stepLength);
+
+    if (clock.blockSampleCounter != -1)
+    {
+        clock.blockSampleCounter = wrapIncrement(clock.blockSampleCounter, clock.blockLength);
+        if (clock.blockSampleCounter == 0)
+        {
+            clock.blockSampleCounter = -1;
+            line.endBlock(sample);
+        }
+    }
+
+    if (clock.stepSampleCounter == 0)
+    {
+        clock.currentStep = wrapIncrement(clock.currentStep, clock.gridNum);
+        if (clock.currentStep == 0)
+            clock.lineSampleCounter = 0;
+        if (line.isBlockOn(clock.currentStep))
+        {
+            clock.blockSampleCounter = 1;
+            clock.blockStartStep = clock.currentStep;
+            line.startBlock(sample, sampleRate);
+        }
+    }
+}
+
+float Sequencer::nextEnvelopeValue(LineClock& clock)
+{
+    if (clock.blockSampleCounter == -1)
+        return clock.envelope = 0.0f;
+
+    const juce::int64 position = clock.blockSampleCounter;
+    float envelope = clock.envelope;
+    if (position < clock.attackSamples)
+        envelope += clock.attackIncrement;
+    if (position > clock.decayStartSample)
+        envelope -= clock.decayIncrement;
+    if (envelope >= 1.0f)
+        envelope = 1.0f;
+    else if (envelope <= 0.0f)
+        envelope = 0.0f;
+    return clock.envelope = envelope;
+}
+} // namespace engine

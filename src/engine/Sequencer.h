@@ -1,0 +1,50 @@
+#pragma once
+
+// The grid sequencer: the bar clock and its global restarts, each line's step clock, and the gate that
+// lets a line's audio through while one of its blocks sounds. It publishes its position for the editor.
+
+#include "../DisplayState.h"
+#include "Line.h"
+
+#include <array>
+#include <vector>
+
+namespace engine
+{
+class Sequencer
+{
+public:
+    explicit Sequencer(DisplayState& displayToPublish);
+
+    void prepare(int maximumBlockSize);
+
+    // The lengths of every line's steps, cycle and blocks, and the shape of its gate, at this tempo.
+    void timeLines(Lines& lines, double bpm, double sampleRate) const;
+
+    // Gates every line's copy of the input through the block; a line that plays nothing is written silent
+    // and, when it holds no sound either and skipping is on, marked idle.
+    void run(Lines& lines, const juce::AudioBuffer<float>& input, const BlockInfo& block, int barsPerRestart,
+             bool idleSkipping);
+
+    // Where the editor sees the line.
+    void publish(const Line& line);
+
+private:
+    int runBarClock(const BlockInfo& block, int barsPerRestart);
+    void gateLine(Line& line, const float* const* input, const BlockInfo& block, int restarts);
+    static void restartClock(LineClock& clock);
+    static bool isSilentThroughBlock(const Line& line);
+    void countSilentBlock(LineClock& clock, int restarts, int numSamples) const;
+    static void countSilentSamples(LineClock& clock, int count);
+    static void writeSilence(Line& line, const float* const* input, const BlockInfo& block);
+    static void advanceLineClock(Line& line, int sample, double sampleRate);
+    static float nextEnvelopeValue(LineClock& clock);
+
+    DisplayState& display;
+    // Samples of the current block at which every line restarts.
+    std::vector<int> restartSamples;
+    int barSampleCounter = 0;
+    int barCounter = 0;
+    bool wasPlaying = false;
+};
+} // namespace engine
