@@ -90,8 +90,8 @@ bool BramblewayAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts
 
 void BramblewayAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
-    block.sampleRate = sampleRate;
-    block.numChannels = maxChannels;
+    audio.sampleRate = sampleRate;
+    audio.numChannels = maxChannels;
     preparedBlockSize = juce::jmax(1, samplesPerBlock);
     const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) preparedBlockSize,
                                       (juce::uint32) maxChannels};
@@ -213,9 +213,9 @@ void BramblewayAudioProcessor::initLineAutomationAndTellHost(int line)
     editLineAutomationAndTellHost([line](auto& automation) { flattenLines(automation[(size_t) line]); });
 }
 
-void BramblewayAudioProcessor::flattenLines(std::vector<AutomationLine>& lines)
+void BramblewayAudioProcessor::flattenLines(std::vector<AutomationLine>& curves)
 {
-    lines.assign((size_t) numStems, defaultAutomationLine());
+    curves.assign((size_t) numStems, defaultAutomationLine());
 }
 
 void BramblewayAudioProcessor::tellHostStateChanged()
@@ -240,9 +240,9 @@ std::pair<float, float> BramblewayAudioProcessor::modulationAt(int paramIndex, i
     if (!readable)
         return {last, last};
 
-    const auto& lines = lineAutomation[(size_t) line];
-    const float value = (size_t) paramIndex < lines.size()
-                            ? evaluateAutomationLine(lines[(size_t) paramIndex], position)
+    const auto& curves = lineAutomation[(size_t) line];
+    const float value = (size_t) paramIndex < curves.size()
+                            ? evaluateAutomationLine(curves[(size_t) paramIndex], position)
                             : 0.0f;
     return {value, std::exchange(last, value)};
 }
@@ -305,22 +305,22 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
 {
     const int inputs = getTotalNumInputChannels();
     if (inputs <= maxChannels)
-        block.numChannels = inputs;
-    block.numChannels = juce::jmin(block.numChannels, buffer.getNumChannels());
-    block.numSamples = buffer.getNumSamples();
+        audio.numChannels = inputs;
+    audio.numChannels = juce::jmin(audio.numChannels, buffer.getNumChannels());
+    audio.numSamples = buffer.getNumSamples();
 
-    mixer.copyDryInput(buffer, block);
+    mixer.copyDryInput(buffer, audio);
     for (auto& line : lines)
-        line.setUp(block.numChannels);
+        line.setUp(audio.numChannels);
 
     Transport transport;
     if (!readTransport(transport))
         return;
-    block.bpm = (float) transport.bpm;
-    block.playing = transport.playing;
+    audio.bpm = (float) transport.bpm;
+    audio.playing = transport.playing;
 
-    sequencer.timeLines(lines, transport.bpm, block.sampleRate);
-    sequencer.run(lines, buffer, block, barsPerRestart(), idleSkipping);
+    sequencer.timeLines(lines, transport.bpm, audio.sampleRate);
+    sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping);
 
     const juce::SpinLock::ScopedTryLockType automationLock(lineAutomationLock);
     blockAutomation.active = true;
@@ -328,11 +328,11 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     for (int line = 0; line < numLines; ++line)
         blockAutomation.positions[(size_t) line] = automationPositionOf(line);
 
-    lineFilterStage.run(lines, block, false);
+    lineFilterStage.run(lines, audio, false);
     runEffects(buffer, midi);
-    lineFilterStage.run(lines, block, true);
+    lineFilterStage.run(lines, audio, true);
     mixer.mix(
-        buffer, lines, block,
+        buffer, lines, audio,
         {globalDryWet->load(std::memory_order_relaxed), globalMixVolume->load(std::memory_order_relaxed)});
     blockAutomation.active = false;
 }
@@ -363,12 +363,12 @@ void BramblewayAudioProcessor::runEffects(juce::AudioBuffer<float>& buffer, juce
     {
         if (line.idle)
         {
-            line.keepEffectTime(block);
+            line.keepEffectTime(audio);
             continue;
         }
         (this->*activeEffectRoutines(line.number()))(buffer, midi, line.number());
         if (activeEffectRoutines(line.number()) != &BramblewayAudioProcessor::processBlockEmpty)
-            line.sanitise(block.numSamples);
+            line.sanitise(audio.numSamples);
     }
 }
 

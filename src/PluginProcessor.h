@@ -199,7 +199,7 @@ protected:
     }
 
     // The engine: five lines, and the stages that work on them in turn.
-    engine::BlockInfo block;
+    engine::AudioBlock audio;
     engine::Lines lines;
     engine::Sequencer sequencer{*this};
     engine::LineFilterStage lineFilterStage;
@@ -236,7 +236,7 @@ private:
     void setParameterPlain(const juce::String& id, float plainValue);
     // For changes a user makes, which a host in touch or write mode records.
     void setParameterPlainInGesture(const juce::String& id, float plainValue);
-    static void flattenLines(std::vector<AutomationLine>& lines);
+    static void flattenLines(std::vector<AutomationLine>& curves);
     // replaceState skips a parameter whose plain value equals the stored one, which leaves an on/off
     // parameter at any in-between value a host sent: every parameter the state names is set exactly.
     void matchParametersToState();
@@ -254,7 +254,7 @@ private:
     template <typename Effect> void runEffect(int line)
     {
         auto& owner = lines[(size_t) line];
-        auto context = owner.effectContext(block);
+        auto context = owner.effectContext(audio);
         std::get<Effect>(owner.effects).process(context);
     }
 

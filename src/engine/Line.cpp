@@ -134,16 +134,16 @@ void Line::endBlock(int sample)
     std::get<PitchShifterEffect>(effects).stopSlide();
 }
 
-EffectContext Line::effectContext(const BlockInfo& block)
+EffectContext Line::effectContext(const AudioBlock& audio)
 {
-    return {buffer,        block.numSamples,  block.numChannels, block.sampleRate,   block.bpm,
-            block.playing, clock.blockLength, stepMarkers,       repeaterOneMarkers, ringBuffer,
+    return {buffer,        audio.numSamples,  audio.numChannels, audio.sampleRate,   audio.bpm,
+            audio.playing, clock.blockLength, stepMarkers,       repeaterOneMarkers, ringBuffer,
             lfos,          settings()};
 }
 
-void Line::keepEffectTime(const BlockInfo& block)
+void Line::keepEffectTime(const AudioBlock& audio)
 {
-    auto context = effectContext(block);
+    auto context = effectContext(audio);
     visitActiveEffect(*this, [&context](auto& effect) { skipSilence(effect, context); });
 }
 

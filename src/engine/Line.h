@@ -23,7 +23,7 @@ namespace engine
 using BlockValueRow = std::array<std::atomic<float>*, numBlocks>;
 
 // What every stage of the engine knows of the audio block being worked on.
-struct BlockInfo
+struct AudioBlock
 {
     int numSamples = 0;
     int numChannels = 2;
@@ -87,9 +87,9 @@ public:
     // Asks the audio thread to hand the four envelope times to the filter envelope at the next block.
     void requestEnvelopeUpdate() noexcept { envelopeUpdateRequested.store(true, std::memory_order_relaxed); }
 
-    EffectContext effectContext(const BlockInfo& block);
+    EffectContext effectContext(const AudioBlock& audio);
     // Of an effect at rest on a silent line, only its time-keeping runs.
-    void keepEffectTime(const BlockInfo& block);
+    void keepEffectTime(const AudioBlock& audio);
     // Nothing the line heard can still sound.
     bool holdsNoSound(int numChannels);
     // A stage that misbehaves must not poison the stages after it.

@@ -2,7 +2,7 @@
 
 namespace engine
 {
-void LineFilterStage::run(Lines& lines, const BlockInfo& block, bool afterEffect) const
+void LineFilterStage::run(Lines& lines, const AudioBlock& audio, bool afterEffect) const
 {
     std::array<Line*, numLines> filtered{};
     int count = 0;
@@ -11,7 +11,7 @@ void LineFilterStage::run(Lines& lines, const BlockInfo& block, bool afterEffect
         if ((line.live(Stem::FILTERAPPLYEFFECT) != 0.0f) != afterEffect)
             continue;
         if (line.idle)
-            keepFilterTime(line, block);
+            keepFilterTime(line, audio);
         else
             filtered[(size_t) count++] = &line;
     }
@@ -20,41 +20,41 @@ void LineFilterStage::run(Lines& lines, const BlockInfo& block, bool afterEffect
     {
         std::array<FilterLaneJob, numLines> jobs;
         for (int n = 0; n < count; ++n)
-            jobs[(size_t) n] = prepareLineFilter(*filtered[(size_t) n], block);
-        filterLanes::process(jobs.data(), count, block.numSamples);
+            jobs[(size_t) n] = prepareLineFilter(*filtered[(size_t) n], audio);
+        filterLanes::process(jobs.data(), count, audio.numSamples);
     }
     else
     {
         for (int n = 0; n < count; ++n)
-            processBlockFilter(*filtered[(size_t) n], block);
+            processBlockFilter(*filtered[(size_t) n], audio);
     }
     for (int n = 0; n < count; ++n)
     {
         auto& line = *filtered[(size_t) n];
         for (auto& filter : line.lineFilters)
             filter.settle();
-        line.sanitise(block.numSamples);
+        line.sanitise(audio.numSamples);
     }
 }
 
-void LineFilterStage::processBlockFilter(Line& line, const BlockInfo& block)
+void LineFilterStage::processBlockFilter(Line& line, const AudioBlock& audio)
 {
-    filterLanes::processScalar(prepareLineFilter(line, block), block.numSamples);
+    filterLanes::processScalar(prepareLineFilter(line, audio), audio.numSamples);
 }
 
-void LineFilterStage::keepFilterTime(Line& line, const BlockInfo& block)
+void LineFilterStage::keepFilterTime(Line& line, const AudioBlock& audio)
 {
-    setUpFilterLfo(line, block);
-    line.lfos.filter.skip(block.numSamples);
+    setUpFilterLfo(line, audio);
+    line.lfos.filter.skip(audio.numSamples);
 }
 
-void LineFilterStage::setUpFilterLfo(Line& line, const BlockInfo& block)
+void LineFilterStage::setUpFilterLfo(Line& line, const AudioBlock& audio)
 {
     float rate = 0.0f;
     if (line.live(Stem::LFOSYNC) != 0.0f)
     {
         const auto sync = juce::jlimit(0, syncValuesString.size() - 1, (int) line.live(Stem::LFOSYNCFREQ));
-        rate = (float) ((double) block.bpm / (syncValues[sync] * 240.0));
+        rate = (float) ((double) audio.bpm / (syncValues[sync] * 240.0));
     }
     else
     {
@@ -66,9 +66,9 @@ void LineFilterStage::setUpFilterLfo(Line& line, const BlockInfo& block)
 
 // Everything of the line filter but the filtering: the LFO, cutoff and resonance, and the cutoff offset of
 // every sample.
-FilterLaneJob LineFilterStage::prepareLineFilter(Line& line, const BlockInfo& block)
+FilterLaneJob LineFilterStage::prepareLineFilter(Line& line, const AudioBlock& audio)
 {
-    setUpFilterLfo(line, block);
+    setUpFilterLfo(line, audio);
 
     const auto settings = line.settings();
     const auto cutoff = Filter::cutoffFraction(line.live(Stem::CutOff));
@@ -88,7 +88,7 @@ FilterLaneJob LineFilterStage::prepareLineFilter(Line& line, const BlockInfo& bl
     auto& envelope = line.filterEnvelope;
     auto& lfo = line.lfos.filter;
     float* offsets = line.cutoffOffsets.data();
-    for (int i = 0; i < block.numSamples; ++i)
+    for (int i = 0; i < audio.numSamples; ++i)
     {
         // Read for every sample, so a host change takes effect from the next one.
         const float amount = line.live(Stem::ENVNAME);

@@ -15,18 +15,18 @@ class LineFilterStage
 {
 public:
     // The filters of the lines that filter before (or after) their effects.
-    void run(Lines& lines, const BlockInfo& block, bool afterEffect) const;
+    void run(Lines& lines, const AudioBlock& audio, bool afterEffect) const;
 
     // One line on its own, one filter call after the other: the reference the lanes must match.
-    static void processBlockFilter(Line& line, const BlockInfo& block);
+    static void processBlockFilter(Line& line, const AudioBlock& audio);
 
     // Off only in tests that prove the side-by-side filters bit-identical to the reference.
     bool filterLanesEnabled = true;
 
 private:
-    static FilterLaneJob prepareLineFilter(Line& line, const BlockInfo& block);
-    static void setUpFilterLfo(Line& line, const BlockInfo& block);
+    static FilterLaneJob prepareLineFilter(Line& line, const AudioBlock& audio);
+    static void setUpFilterLfo(Line& line, const AudioBlock& audio);
     // Of a filter at rest on a silent line, only the LFO moves; its envelope is idle.
-    static void keepFilterTime(Line& line, const BlockInfo& block);
+    static void keepFilterTime(Line& line, const AudioBlock& audio);
 };
 } // namespace engine

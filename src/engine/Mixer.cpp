@@ -53,24 +53,24 @@ void Mixer::silenceMeters(Line& line)
     }
 }
 
-void Mixer::copyDryInput(const juce::AudioBuffer<float>& buffer, const BlockInfo& block)
+void Mixer::copyDryInput(const juce::AudioBuffer<float>& buffer, const AudioBlock& audio)
 {
-    for (int channel = 0; channel < block.numChannels; ++channel)
-        workBuffer.copyFrom(channel, 0, buffer, channel, 0, block.numSamples);
+    for (int channel = 0; channel < audio.numChannels; ++channel)
+        workBuffer.copyFrom(channel, 0, buffer, channel, 0, audio.numSamples);
 }
 
-void Mixer::mix(juce::AudioBuffer<float>& buffer, Lines& lines, const BlockInfo& block, Levels levels)
+void Mixer::mix(juce::AudioBuffer<float>& buffer, Lines& lines, const AudioBlock& audio, Levels levels)
 {
-    for (int channel = 0; channel < block.numChannels; ++channel)
-        buffer.copyFrom(channel, 0, workBuffer, channel, 0, block.numSamples);
+    for (int channel = 0; channel < audio.numChannels; ++channel)
+        buffer.copyFrom(channel, 0, workBuffer, channel, 0, audio.numSamples);
     workBuffer.clear();
 
     panLines(lines);
     updateSoloGains(lines);
-    sumLines(lines, block);
-    blendDryAndWet(buffer, block, levels.dryWet);
-    applyMasterAndSaturation(buffer, block, levels.masterDecibels);
-    updateMeters(lines, block);
+    sumLines(lines, audio);
+    blendDryAndWet(buffer, audio, levels.dryWet);
+    applyMasterAndSaturation(buffer, audio, levels.masterDecibels);
+    updateMeters(lines, audio);
 }
 
 void Mixer::panLines(Lines& lines)
@@ -100,12 +100,12 @@ void Mixer::setSoloGains(const std::array<bool, numLines>& soloed)
 }
 
 // Each line's volume ramp steps once per sample of every channel, channel 0 first.
-void Mixer::sumLines(Lines& lines, const BlockInfo& block)
+void Mixer::sumLines(Lines& lines, const AudioBlock& audio)
 {
     for (auto& line : lines)
         line.volumeSmoother.setTargetValue(juce::Decibels::decibelsToGain(line.live(Stem::LineVolume)));
 
-    for (int channel = 0; channel < block.numChannels; ++channel)
+    for (int channel = 0; channel < audio.numChannels; ++channel)
     {
         float* sum = workBuffer.getWritePointer(channel);
         for (auto& line : lines)
@@ -114,11 +114,11 @@ void Mixer::sumLines(Lines& lines, const BlockInfo& block)
             auto& volume = line.volumeSmoother;
             if (line.idle)
             {
-                skipExactly(volume, block.numSamples);
+                skipExactly(volume, audio.numSamples);
                 continue;
             }
             float* samples = line.buffer.getWritePointer(channel);
-            for (int sample = 0; sample < block.numSamples; ++sample)
+            for (int sample = 0; sample < audio.numSamples; ++sample)
             {
                 const float value = samples[sample] * solo * volume.getNextValue();
                 samples[sample] = value;
@@ -128,52 +128,53 @@ void Mixer::sumLines(Lines& lines, const BlockInfo& block)
     }
 }
 
-void Mixer::blendDryAndWet(juce::AudioBuffer<float>& buffer, const BlockInfo& block, float dryWet)
+void Mixer::blendDryAndWet(juce::AudioBuffer<float>& buffer, const AudioBlock& audio, float dryWet)
 {
     dryWetSmoother.setTargetValue(dryWet);
     float* out[maxChannels] = {};
     const float* wet[maxChannels] = {};
-    for (int channel = 0; channel < block.numChannels; ++channel)
+    for (int channel = 0; channel < audio.numChannels; ++channel)
     {
         out[channel] = buffer.getWritePointer(channel);
         wet[channel] = workBuffer.getReadPointer(channel);
     }
-    for (int sample = 0; sample < block.numSamples; ++sample)
+    for (int sample = 0; sample < audio.numSamples; ++sample)
     {
         const float mix = dryWetSmoother.getNextValue();
-        for (int channel = 0; channel < block.numChannels; ++channel)
+        for (int channel = 0; channel < audio.numChannels; ++channel)
             out[channel][sample] = wet[channel][sample] * mix + out[channel][sample] * (1.0f - mix);
     }
 }
 
-void Mixer::applyMasterAndSaturation(juce::AudioBuffer<float>& buffer, const BlockInfo& block, float decibels)
+void Mixer::applyMasterAndSaturation(juce::AudioBuffer<float>& buffer, const AudioBlock& audio,
+                                     float decibels)
 {
     buffer.applyGain(juce::Decibels::decibelsToGain(decibels));
-    for (int channel = 0; channel < block.numChannels; ++channel)
+    for (int channel = 0; channel < audio.numChannels; ++channel)
     {
         float* samples = buffer.getWritePointer(channel);
-        for (int sample = 0; sample < block.numSamples; ++sample)
+        for (int sample = 0; sample < audio.numSamples; ++sample)
             samples[sample] = std::tanh(samples[sample]);
         // Sums of huge but finite lines can still overflow on the way.
-        zeroNonFinite(samples, block.numSamples);
+        zeroNonFinite(samples, audio.numSamples);
     }
 }
 
 // A level that rises shows at once; one that falls glides down over the meter's ramp.
-void Mixer::updateMeters(Lines& lines, const BlockInfo& block)
+void Mixer::updateMeters(Lines& lines, const AudioBlock& audio)
 {
     for (auto& line : lines)
     {
         const auto& lineBuffer = line.buffer;
-        for (int channel = 0; channel < block.numChannels; ++channel)
+        for (int channel = 0; channel < audio.numChannels; ++channel)
         {
             auto& meter = line.levels[(size_t) channel];
-            meter.skip(block.numSamples);
+            meter.skip(audio.numSamples);
 
             float level = -100.0f;
-            if (block.numSamples > 0 && lineBuffer.getNumChannels() > channel && !lineBuffer.hasBeenCleared())
+            if (audio.numSamples > 0 && lineBuffer.getNumChannels() > channel && !lineBuffer.hasBeenCleared())
                 level = juce::Decibels::gainToDecibels(
-                    rootMeanSquare(lineBuffer.getReadPointer(channel), block.numSamples));
+                    rootMeanSquare(lineBuffer.getReadPointer(channel), audio.numSamples));
 
             if (level < meter.getCurrentValue())
                 meter.setTargetValue(level);

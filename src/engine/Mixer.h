@@ -27,9 +27,9 @@ public:
     void reset();
 
     // Keeps the block's input for the blend, before the lines take their copies of it.
-    void copyDryInput(const juce::AudioBuffer<float>& buffer, const BlockInfo& block);
+    void copyDryInput(const juce::AudioBuffer<float>& buffer, const AudioBlock& audio);
     // Writes the block's output over the input.
-    void mix(juce::AudioBuffer<float>& buffer, Lines& lines, const BlockInfo& block, Levels levels);
+    void mix(juce::AudioBuffer<float>& buffer, Lines& lines, const AudioBlock& audio, Levels levels);
 
     // The editor's solo buttons: the lines flagged are heard, or all of them when none is.
     void setSoloGains(const std::array<bool, numLines>& soloed);
@@ -45,10 +45,10 @@ public:
 private:
     void panLines(Lines& lines);
     void updateSoloGains(const Lines& lines);
-    void sumLines(Lines& lines, const BlockInfo& block);
-    void blendDryAndWet(juce::AudioBuffer<float>& buffer, const BlockInfo& block, float dryWet);
-    void applyMasterAndSaturation(juce::AudioBuffer<float>& buffer, const BlockInfo& block, float decibels);
-    void updateMeters(Lines& lines, const BlockInfo& block);
+    void sumLines(Lines& lines, const AudioBlock& audio);
+    void blendDryAndWet(juce::AudioBuffer<float>& buffer, const AudioBlock& audio, float dryWet);
+    void applyMasterAndSaturation(juce::AudioBuffer<float>& buffer, const AudioBlock& audio, float decibels);
+    void updateMeters(Lines& lines, const AudioBlock& audio);
 
     DisplayState& display;
     // The dry input, then the sum of the lines.

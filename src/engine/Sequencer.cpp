@@ -1,5 +1,6 @@
 #include "Sequencer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -67,6 +68,7 @@ Sequencer::Sequencer(DisplayState& displayToPublish) : display(displayToPublish)
 void Sequencer::prepare(int maximumBlockSize)
 {
     restartSamples.assign((size_t) maximumBlockSize, 0);
+    gateGains.assign((size_t) maximumBlockSize, 0.0f);
 }
 
 void Sequencer::timeLines(Lines& lines, double bpm, double sampleRate) const
@@ -89,12 +91,12 @@ void Sequencer::timeLines(Lines& lines, double bpm, double sampleRate) const
     }
 }
 
-void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const BlockInfo& block,
+void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const AudioBlock& audio,
                     int barsPerRestart, bool idleSkipping)
 {
-    const int restarts = runBarClock(block, barsPerRestart);
+    const int restarts = runBarClock(audio, barsPerRestart);
     const float* channels[maxChannels] = {};
-    for (int channel = 0; channel < block.numChannels; ++channel)
+    for (int channel = 0; channel < audio.numChannels; ++channel)
         channels[channel] = input.getReadPointer(channel);
 
     // Lines are independent between global restarts, so each runs through the block on its own.
@@ -102,14 +104,14 @@ void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const B
     {
         const bool silent = isSilentThroughBlock(line);
         if (silent)
-            countSilentBlock(line.clock, restarts, block.numSamples);
+            countSilentBlock(line.clock, restarts, audio.numSamples);
         else
-            gateLine(line, channels, block, restarts);
+            gateLine(line, channels, audio, restarts);
         publish(line);
 
-        line.idle = silent && idleSkipping && line.holdsNoSound(block.numChannels);
+        line.idle = silent && idleSkipping && line.holdsNoSound(audio.numChannels);
         if (silent)
-            writeSilence(line, channels, block);
+            writeSilence(line, channels, audio);
     }
 }
 
@@ -127,25 +129,65 @@ void Sequencer::publish(const Line& line)
     display.blockStartStep[l].store(clock.blockStartStep, std::memory_order_relaxed);
 }
 
-void Sequencer::gateLine(Line& line, const float* const* input, const BlockInfo& block, int restarts)
+// Sample by sample only where the clock meets a boundary (a restart, a step, a block's end); between
+// boundaries the counters only count, so the gate of a whole stretch is worked out in one loop, and the
+// audio is gated for the whole block at once.
+void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts)
 {
-    float* gated[maxChannels] = {};
-    for (int channel = 0; channel < block.numChannels; ++channel)
-        gated[channel] = line.buffer.getWritePointer(channel);
-
     auto& clock = line.clock;
+    float* gains = gateGains.data();
     int nextRestart = 0;
-    for (int sample = 0; sample < block.numSamples; ++sample)
+    for (int sample = 0; sample < audio.numSamples;)
     {
         if (nextRestart < restarts && restartSamples[(size_t) nextRestart] == sample)
         {
             ++nextRestart;
             restartClock(clock);
         }
-        advanceLineClock(line, sample, block.sampleRate);
-        const float envelope = nextEnvelopeValue(clock);
-        for (int channel = 0; channel < block.numChannels; ++channel)
-            gated[channel][sample] = input[channel][sample] * envelope;
+        advanceLineClock(line, sample, audio.sampleRate);
+        gains[sample++] = nextEnvelopeValue(clock);
+
+        int end = juce::jmin(audio.numSamples, sample + samplesBeforeBoundary(clock));
+        if (nextRestart < restarts)
+            end = juce::jmin(end, restartSamples[(size_t) nextRestart]);
+        runStretch(clock, gains + sample, end - sample);
+        sample = end;
+    }
+
+    for (int channel = 0; channel < audio.numChannels; ++channel)
+    {
+        float* gated = line.buffer.getWritePointer(channel);
+        for (int sample = 0; sample < audio.numSamples; ++sample)
+            gated[sample] = input[channel][sample] * gains[sample];
+    }
+}
+
+// How many of the next samples only count: no step begins and no block ends on them.
+int Sequencer::samplesBeforeBoundary(const LineClock& clock)
+{
+    int count = clock.stepLength - 1 - clock.stepSampleCounter;
+    if (clock.blockSampleCounter != -1)
+        count = juce::jmin(count, clock.blockLength - 1 - clock.blockSampleCounter);
+    return juce::jmax(0, count);
+}
+
+// advanceLineClock and nextEnvelopeValue over samples on which no boundary falls.
+void Sequencer::runStretch(LineClock& clock, float* gains, int count)
+{
+    if (count <= 0)
+        return;
+    clock.lineSampleCounter += count;
+    clock.stepSampleCounter += count;
+    if (clock.blockSampleCounter == -1)
+    {
+        std::fill(gains, gains + count, 0.0f);
+        clock.envelope = 0.0f;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        ++clock.blockSampleCounter;
+        gains[i] = nextEnvelopeValue(clock);
     }
 }
 
@@ -208,41 +250,41 @@ void Sequencer::countSilentSamples(LineClock& clock, int count)
 
 // An idle line's buffer is cleared, which the mixer and meters pass over; any other line is gated as
 // advanceLineClock's closed gate would, so its filter and effect see the very zeros they always saw.
-void Sequencer::writeSilence(Line& line, const float* const* input, const BlockInfo& block)
+void Sequencer::writeSilence(Line& line, const float* const* input, const AudioBlock& audio)
 {
     if (line.idle)
     {
         line.buffer.clear();
         return;
     }
-    for (int channel = 0; channel < block.numChannels; ++channel)
+    for (int channel = 0; channel < audio.numChannels; ++channel)
         juce::FloatVectorOperations::multiply(line.buffer.getWritePointer(channel), input[channel], 0.0f,
-                                              block.numSamples);
+                                              audio.numSamples);
 }
 
 // Runs the bar clock through the block and lists the samples at which every line restarts.
-int Sequencer::runBarClock(const BlockInfo& block, int barsPerRestart)
+int Sequencer::runBarClock(const AudioBlock& audio, int barsPerRestart)
 {
-    const int barLength = toLength(block.sampleRate * beatsPerBar / (double) (block.bpm / 60.0f));
+    const int barLength = toLength(audio.sampleRate * beatsPerBar / (double) (audio.bpm / 60.0f));
     int bars = barCounter;
     // The next sample then begins a bar that restarts every line.
-    if (block.playing && !wasPlaying)
+    if (audio.playing && !wasPlaying)
     {
         bars = barsPerRestart - 1;
         barSampleCounter = barLength - 1;
     }
-    wasPlaying = block.playing;
+    wasPlaying = audio.playing;
     barCounter = bars;
     display.wasPlaying.store(wasPlaying, std::memory_order_relaxed);
     display.barCounter.store(barCounter, std::memory_order_relaxed);
 
-    if (block.numSamples <= 0)
+    if (audio.numSamples <= 0)
         return 0;
     // A bar begins where the counter wraps, and bar k of the block on sample barLength - position - 1 +
     // (k - 1) barLength; a shorter bar or restart period than the counters ran on wraps them there.
     const juce::int64 position = barSampleCounter % barLength;
-    const juce::int64 barsBegun = (position + block.numSamples) / barLength;
-    barSampleCounter = (int) ((position + block.numSamples) % barLength);
+    const juce::int64 barsBegun = (position + audio.numSamples) / barLength;
+    barSampleCounter = (int) ((position + audio.numSamples) % barLength);
     if (barsBegun == 0)
         return 0;
 

@@ -23,26 +23,30 @@ public:
 
     // Gates every line's copy of the input through the block; a line that plays nothing is written silent
     // and, when it holds no sound either and skipping is on, marked idle.
-    void run(Lines& lines, const juce::AudioBuffer<float>& input, const BlockInfo& block, int barsPerRestart,
+    void run(Lines& lines, const juce::AudioBuffer<float>& input, const AudioBlock& audio, int barsPerRestart,
              bool idleSkipping);
 
     // Where the editor sees the line.
     void publish(const Line& line);
 
 private:
-    int runBarClock(const BlockInfo& block, int barsPerRestart);
-    void gateLine(Line& line, const float* const* input, const BlockInfo& block, int restarts);
+    int runBarClock(const AudioBlock& audio, int barsPerRestart);
+    void gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts);
+    static int samplesBeforeBoundary(const LineClock& clock);
+    static void runStretch(LineClock& clock, float* gains, int count);
     static void restartClock(LineClock& clock);
     static bool isSilentThroughBlock(const Line& line);
     void countSilentBlock(LineClock& clock, int restarts, int numSamples) const;
     static void countSilentSamples(LineClock& clock, int count);
-    static void writeSilence(Line& line, const float* const* input, const BlockInfo& block);
+    static void writeSilence(Line& line, const float* const* input, const AudioBlock& audio);
     static void advanceLineClock(Line& line, int sample, double sampleRate);
     static float nextEnvelopeValue(LineClock& clock);
 
     DisplayState& display;
     // Samples of the current block at which every line restarts.
     std::vector<int> restartSamples;
+    // The gate of the line being worked on, per sample of the block.
+    std::vector<float> gateGains;
     int barSampleCounter = 0;
     int barCounter = 0;
     bool wasPlaying = false;

@@ -34,7 +34,7 @@ TEST(RoutineContract, EveryRoutineMarksItsLineAsHoldingDataEvenForAnEmptyBlock)
         EngineRig rig;
         auto& line = rig.processor.lineBuffers(2);
         line.clear();
-        rig.processor.block.numSamples = 0;
+        rig.processor.audio.numSamples = 0;
         juce::AudioBuffer<float> host(2, 0);
         juce::MidiBuffer midi;
         (rig.processor.*r.routine)(host, midi, 2);

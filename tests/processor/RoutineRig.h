@@ -22,7 +22,7 @@ public:
                         int lineToRun = 0)
         : engine(sampleRate, blockSize), processor(engine.processor), routine(routineToRun), line(lineToRun)
     {
-        processor.block.bpm = 120.0f;
+        processor.audio.bpm = 120.0f;
     }
 
     void set(int stem, float plain) { engine.set(lineParameterID(stem, line), plain); }
@@ -60,8 +60,8 @@ public:
             for (int channel = 0; channel < maxChannels; ++channel)
                 for (int i = 0; i < length; ++i)
                     buffer.setSample(channel, i, input(channel, done + i));
-            processor.block.numSamples = length;
-            processor.block.numChannels = channels;
+            processor.audio.numSamples = length;
+            processor.audio.numChannels = channels;
             // Automation lines are read in the middle of the line's cycle.
             processor.lines[(size_t) line].clock.lineLength = 1000;
             processor.lines[(size_t) line].clock.lineSampleCounter = 500;

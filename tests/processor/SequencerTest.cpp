@@ -194,7 +194,7 @@ TEST_F(Sequencer, PositionWithoutTempoRunsAtOneHundredAndTwenty)
         engine.playHead.bpm = 90.0;
         engine.playHead.hasPosition = c.hasPosition;
         engine.run(512);
-        EXPECT_EQ(engine.processor.block.bpm, 120.0f) << c.name;
+        EXPECT_EQ(engine.processor.audio.bpm, 120.0f) << c.name;
         EXPECT_EQ(engine.processor.display().stepLengthSamples[0].load(), sixteenth) << c.name;
         EXPECT_EQ(engine.processor.display().wasPlaying.load(), c.playing) << c.name;
     }
@@ -233,7 +233,7 @@ TEST_F(Sequencer, MonoWritesOnlyTheFirstChannelOfEachLine)
     mono.set("EFFECT1", 0.0f);
     mono.set("block10", 1.0f);
     const auto recording = mono.run(2000);
-    EXPECT_EQ(mono.processor.block.numChannels, 1);
+    EXPECT_EQ(mono.processor.audio.numChannels, 1);
     EXPECT_NEAR(recording.lines[1][0][100], 69.0f / 70.0f, 1e-5f);
     for (float sample : recording.lines[1][1])
         ASSERT_EQ(sample, 0.0f);

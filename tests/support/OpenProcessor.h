@@ -18,7 +18,7 @@ public:
 #undef BRAMBLEWAY_OPEN_ROUTINE
     using BramblewayAudioProcessor::effectRoutines;
 
-    using BramblewayAudioProcessor::block;
+    using BramblewayAudioProcessor::audio;
     using BramblewayAudioProcessor::lineBuffers;
     using BramblewayAudioProcessor::lineFilterStage;
     using BramblewayAudioProcessor::lineRingBuffers;
