@@ -7,7 +7,7 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr), presetsFile(std::move(presetsFileToUse))
+      parameters(*this, nullptr), presetLibrary(std::move(presetsFileToUse), *this)
 {
     for (auto& yield : pendingYield)
         yield.store(Yield::none);
@@ -35,7 +35,6 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
         initLineAutomation(line);
     }
 
-    hostPrograms = readPresets();
     startTimer(10);
 }
 
@@ -153,8 +152,7 @@ void BramblewayAudioProcessor::timerCallback()
 {
     mendEnvelopePairs();
 
-    if (const int program = pendingProgram.exchange(0); program > 0)
-        setCurrentProgram(program);
+    presetLibrary.applyPendingProgram();
 }
 
 void BramblewayAudioProcessor::mendEnvelopePairs()

@@ -12,6 +12,7 @@
 #include "engine/LineFilterStage.h"
 #include "engine/Mixer.h"
 #include "engine/Sequencer.h"
+#include "state/PresetLibrary.h"
 
 #include <array>
 #include <atomic>
@@ -23,7 +24,8 @@ class BramblewayAudioProcessor : public juce::AudioProcessor,
                                  public juce::AudioProcessorValueTreeState::Listener,
                                  protected AutomationSource,
                                  private juce::Timer,
-                                 private DisplayState
+                                 private DisplayState,
+                                 private PresetTarget
 {
 public:
     BramblewayAudioProcessor();
@@ -46,33 +48,25 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    // The host's programs: "Init", then the presets as the file listed them when this instance was made.
-    // A host fixes its program list when it loads the plug-in, so this list never changes afterwards;
-    // program p applies that preset as the file holds it now, wherever it has moved, or nothing once it
-    // is gone. The current program is 0 while the current preset is none of these.
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram(int index) override;
-    const juce::String getProgramName(int index) override;
+    // The host's programs: "Init", then the presets as the file listed them when this instance was made
+    // (see PresetLibrary).
+    int getNumPrograms() override { return presetLibrary.getNumPrograms(); }
+    int getCurrentProgram() override { return presetLibrary.getCurrentProgram(); }
+    void setCurrentProgram(int index) override { presetLibrary.setCurrentProgram(index); }
+    const juce::String getProgramName(int index) override { return presetLibrary.getProgramName(index); }
     void changeProgramName(int, const juce::String&) override {}
 
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
-    // The editor's presets, message thread only. Other instances change the file at any time: these read
-    // it again, and a preset is named by the listing the user saw.
-    const std::vector<presets::Listed>& readPresets();
-    // The listing as this instance last read or wrote the file.
-    const std::vector<presets::Listed>& listedPresets() const { return presetListing; }
-    // Appends the current set-up as a record; its listing, or position -1 when the file was not written.
-    presets::Listed saveProgram(const juce::String& name);
-    // Removes that record unless it is the only one left; its position, or -1 when nothing was removed.
-    // Taken by value, as the listing it comes from is replaced on the way.
-    int deleteProgram(presets::Listed preset);
-    // Applies the record as the file holds it now; false when it is gone.
-    bool choosePreset(presets::Listed preset);
-    // The preset applied last, as the latest listing places it; position -1 before any.
-    const presets::Listed& currentPreset() const { return chosenPreset; }
+    // The editor's presets, message thread only: other instances change the file at any time, and a
+    // preset is named by the listing the user saw (see PresetLibrary).
+    const std::vector<presets::Listed>& readPresets() { return presetLibrary.readPresets(); }
+    const std::vector<presets::Listed>& listedPresets() const { return presetLibrary.listedPresets(); }
+    presets::Listed saveProgram(const juce::String& name) { return presetLibrary.saveProgram(name); }
+    int deleteProgram(presets::Listed preset) { return presetLibrary.deleteProgram(std::move(preset)); }
+    bool choosePreset(presets::Listed preset) { return presetLibrary.choosePreset(std::move(preset)); }
+    const presets::Listed& currentPreset() const { return presetLibrary.currentPreset(); }
 
     // The number of the preset chosen last: the property "savedPresetNo" of the current state tree.
     juce::CachedValue<int> savedPresetNo;
@@ -242,10 +236,9 @@ private:
     void matchParametersToState();
     void timerCallback() override;
     void mendEnvelopePairs();
-    void applyProgram(int index);
-    bool writePresetToFileJSON(const presets::Edit& edit);
-    void takePresets(std::vector<BramblewayProgram> records);
-    int hostNumber(const presets::Listed& preset) const;
+    // ProcessorState.cpp
+    BramblewayProgram capturePreset(const juce::String& name) override;
+    void applyPreset(const BramblewayProgram& program, int number) override;
 
     void processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     bool readTransport(Transport& transport) const;
@@ -286,19 +279,7 @@ private:
 
     juce::SpinLock lineAutomationLock;
 
-    // Read from the host's threads.
-    std::atomic<int> currentProgram{0};
-    juce::File presetsFile;
-    // The file as last read or written, the same as listed, and the preset applied last.
-    std::vector<BramblewayProgram> programs;
-    std::vector<presets::Listed> presetListing;
-    presets::Listed chosenPreset;
-    // The file as this instance last read it; an unchanged file is not parsed again.
-    std::optional<presets::Stamp> readStamp;
-    // Set at construction only, so hosts read it from any thread.
-    std::vector<presets::Listed> hostPrograms;
-    // A program a host chose off the message thread, applied there; 0 when none waits.
-    std::atomic<int> pendingProgram{0};
+    PresetLibrary presetLibrary;
 
     int preparedBlockSize = 0;
     bool idleSkipping = true;

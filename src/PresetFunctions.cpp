@@ -1,7 +1,5 @@
 #include "PresetFunctions.h"
 
-#include "PluginProcessor.h"
-
 #include <cmath>
 #include <mutex>
 #include <sys/stat.h>
@@ -159,15 +157,14 @@ BramblewayProgram readProgram(const juce::var& object)
     }
     return program;
 }
+} // namespace
 
-// The record as a reader of the file gets it back: a curve without points, say, reads back flat.
 BramblewayProgram asStored(const BramblewayProgram& program)
 {
     const juce::var object(new juce::DynamicObject());
     writeProgram(*object.getDynamicObject(), program);
     return readProgram(object);
 }
-} // namespace
 
 bool isGlobalStem(int stem)
 {
@@ -384,91 +381,3 @@ juce::File locateFile()
     return folder.getChildFile(fileName);
 }
 } // namespace presets
-
-//======================================================================================================
-// The processor's side of the presets: records made from the current set-up, and changes to the file.
-
-presets::Listed BramblewayAudioProcessor::saveProgram(const juce::String& name)
-{
-    BramblewayProgram program(name);
-    for (int k = 0; k < numStems; ++k)
-    {
-        if (k == Stem::block)
-        {
-            for (int line = 0; line < numLines; ++line)
-                for (int block = 0; block < numBlocks; ++block)
-                    program.blockStates[(size_t) line][(size_t) block] = (int) blockValue(line, block);
-            continue;
-        }
-        if (presets::isGlobalStem(k))
-        {
-            program.values[0][(size_t) k] = parameters.getRawParameterValue(valueTreeNames[k])->load();
-            continue;
-        }
-        for (int line = 0; line < numLines; ++line)
-            program.values[(size_t) line][(size_t) k] = liveValue(k, line);
-    }
-    editLineAutomation(
-        [&program](const auto& lines)
-        {
-            for (int line = 0; line < numLines; ++line)
-                for (int k = 1; k < numStems; ++k)
-                    if (!presets::isGlobalStem(k))
-                        program.automation[(size_t) line][(size_t) k] = lines[(size_t) line][(size_t) k];
-        });
-
-    // Listed by the fingerprint every reader of the file will compute.
-    auto stored = presets::asStored(program);
-    size_t position = 0;
-    const bool written = writePresetToFileJSON(
-        [&](auto& records)
-        {
-            position = records.size();
-            records.push_back(std::move(stored));
-            return true;
-        });
-    return written ? presetListing[position] : presets::Listed{};
-}
-
-int BramblewayAudioProcessor::deleteProgram(presets::Listed preset)
-{
-    int position = -1;
-    const bool written = writePresetToFileJSON(
-        [&](auto& records)
-        {
-            // The last remaining preset stays.
-            position = records.size() > 1 ? presets::locate(presets::list(records), preset) : -1;
-            if (position >= 0)
-                records.erase(records.begin() + position);
-            return position >= 0;
-        });
-    return written ? position : -1;
-}
-
-bool BramblewayAudioProcessor::writePresetToFileJSON(const presets::Edit& edit)
-{
-    auto result = presets::update(presetsFile, edit);
-    takePresets(std::move(result.programs));
-    // Others may write between this write and a stamp taken now: the next listing reads the file again.
-    readStamp.reset();
-    return result.written;
-}
-
-const std::vector<presets::Listed>& BramblewayAudioProcessor::readPresets()
-{
-    // Stamped before reading, so a write in between makes the next call read again.
-    if (const auto now = presets::stamp(presetsFile); now != readStamp)
-    {
-        takePresets(presets::readFile(presetsFile));
-        readStamp = now;
-    }
-    return presetListing;
-}
-
-void BramblewayAudioProcessor::takePresets(std::vector<BramblewayProgram> records)
-{
-    programs = std::move(records);
-    presetListing = presets::list(programs);
-    if (const int position = presets::locate(presetListing, chosenPreset); position >= 0)
-        chosenPreset.position = position;
-}

@@ -57,6 +57,9 @@ AutomationLine readBreakpoints(int stem, int line, int n, ReadCoordinate coordin
     return points;
 }
 
+// The record as a reader of the file gets it back: a curve without points, say, reads back flat.
+BramblewayProgram asStored(const BramblewayProgram& program);
+
 juce::var toJson(const std::vector<BramblewayProgram>& programs);
 std::vector<BramblewayProgram> fromJson(const juce::var& json);
 

@@ -1,0 +1,32 @@
+#pragma once
+
+// The state block a host stores: the framework's XML block of the parameter tree, with every automation
+// line among its attributes.
+
+#include "../AutomationLine.h"
+#include "../SharedTables.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace stateBlock
+{
+using Curves = std::array<std::vector<AutomationLine>, numLines>; // [line][stem]
+
+// Automation lines read from a block: the ones it names replace the current ones.
+using RestoredLines = std::array<std::array<std::optional<AutomationLine>, numStems>, numLines>;
+
+void write(const juce::ValueTree& tree, const Curves& curves, juce::MemoryBlock& destination);
+
+struct Contents
+{
+    // The tree without the curves; none when the block's tag names another type of tree than the one
+    // asked for (the curves are read all the same).
+    std::optional<juce::ValueTree> tree;
+    std::unique_ptr<RestoredLines> lines;
+};
+// None for a block that holds no XML.
+std::optional<Contents> read(const void* data, int sizeInBytes, const juce::Identifier& treeType);
+} // namespace stateBlock
