@@ -104,8 +104,8 @@ void Line::setUp(int numChannels)
 // reopened, or under host automation with the window closed.
 void Line::followEnvelopeParameters()
 {
-    const juce::ADSR::Parameters wanted{live(Stem::ATTACKNAME), live(Stem::DECAYNAME),
-                                        live(Stem::SUSTAINNAME), live(Stem::RELEASENAME)};
+    const FilterEnvelope::Parameters wanted{live(Stem::ATTACKNAME), live(Stem::DECAYNAME),
+                                            live(Stem::SUSTAINNAME), live(Stem::RELEASENAME)};
     // A plain load first: the exchange is a locked instruction, and a request is rare.
     const bool requested = envelopeUpdateRequested.load(std::memory_order_relaxed) &&
                            envelopeUpdateRequested.exchange(false, std::memory_order_relaxed);

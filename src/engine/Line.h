@@ -9,6 +9,7 @@
 #include "../effects/EffectContext.h"
 #include "../effects/LineEffects.h"
 #include "../effects/LineRingBuffer.h"
+#include "FilterEnvelope.h"
 #include "NonFinite.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -109,8 +110,8 @@ public:
     size_t effectIndex = 0;
 
     std::vector<Filter> lineFilters = std::vector<Filter>(maxChannels);
-    juce::ADSR filterEnvelope;
-    juce::ADSR::Parameters envelopeParameters;
+    FilterEnvelope filterEnvelope;
+    FilterEnvelope::Parameters envelopeParameters;
     // Per-sample cutoff offsets, one block long.
     std::vector<float> cutoffOffsets;
 

@@ -85,14 +85,15 @@ FilterLaneJob LineFilterStage::prepareLineFilter(Line& line, const AudioBlock& a
     // The lower half of the CutOff automation line has no effect beyond 0.01.
     const float cutoffAutomation = juce::jlimit(0.01f, 1.0f, settings.automation(Stem::CutOff).first);
 
-    auto& envelope = line.filterEnvelope;
     auto& lfo = line.lfos.filter;
     float* offsets = line.cutoffOffsets.data();
+    // The envelope's values first, each then turned into its sample's offset.
+    line.filterEnvelope.fill(offsets, audio.numSamples);
     for (int i = 0; i < audio.numSamples; ++i)
     {
         // Read for every sample, so a host change takes effect from the next one.
         const float amount = line.live(Stem::ENVNAME);
-        const float envelopeValue = envelope.getNextSample();
+        const float envelopeValue = offsets[i];
         const float lfoValue = lfo.processSample();
         offsets[i] = juce::jlimit(
             0.001f, 1.0f,

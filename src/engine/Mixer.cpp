@@ -20,6 +20,19 @@ float rootMeanSquare(const float* samples, int count)
     return (float) std::sqrt((sums[0] + sums[1] + sums[2] + sums[3]) / count);
 }
 
+// samples × solo × gain, written back and added to the sum. A gain that stays put is passed as a constant,
+// so the loop can run in vector lanes.
+template <typename NextGain>
+void scaleAndSum(float* samples, float* sum, float solo, NextGain nextGain, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float value = samples[i] * solo * nextGain();
+        samples[i] = value;
+        sum[i] += value;
+    }
+}
+
 // Steps a ramp as often as getNextValue would; a ramp at rest does not move.
 void skipExactly(juce::LinearSmoothedValue<float>& ramp, int steps)
 {
@@ -118,12 +131,13 @@ void Mixer::sumLines(Lines& lines, const AudioBlock& audio)
                 continue;
             }
             float* samples = line.buffer.getWritePointer(channel);
-            for (int sample = 0; sample < audio.numSamples; ++sample)
-            {
-                const float value = samples[sample] * solo * volume.getNextValue();
-                samples[sample] = value;
-                sum[sample] += value;
-            }
+            // At rest, getNextValue answers its target every time.
+            if (volume.isSmoothing())
+                scaleAndSum(
+                    samples, sum, solo, [&volume] { return volume.getNextValue(); }, audio.numSamples);
+            else
+                scaleAndSum(
+                    samples, sum, solo, [gain = volume.getTargetValue()] { return gain; }, audio.numSamples);
         }
     }
 }
@@ -137,6 +151,15 @@ void Mixer::blendDryAndWet(juce::AudioBuffer<float>& buffer, const AudioBlock& a
     {
         out[channel] = buffer.getWritePointer(channel);
         wet[channel] = workBuffer.getReadPointer(channel);
+    }
+    if (!dryWetSmoother.isSmoothing())
+    {
+        // At rest the mix is its target for every sample: a loop per channel that runs in vector lanes.
+        const float mix = dryWetSmoother.getTargetValue();
+        for (int channel = 0; channel < audio.numChannels; ++channel)
+            for (int sample = 0; sample < audio.numSamples; ++sample)
+                out[channel][sample] = wet[channel][sample] * mix + out[channel][sample] * (1.0f - mix);
+        return;
     }
     for (int sample = 0; sample < audio.numSamples; ++sample)
     {

@@ -24,7 +24,7 @@ void drawFlat(BramblewayAudioProcessor& processor, int line, int stem, float y)
 }
 
 // Samples an envelope takes from note-on to its peak.
-int attackLength(juce::ADSR envelope)
+int attackLength(engine::FilterEnvelope envelope)
 {
     envelope.noteOn();
     int samples = 0;
