@@ -96,6 +96,7 @@ void BramblewayAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBl
                                       (juce::uint32) maxChannels};
 
     sequencer.prepare(preparedBlockSize);
+    lineFilterStage.prepare(preparedBlockSize);
     mixer.prepare(sampleRate, preparedBlockSize);
     for (auto& line : lines)
     {

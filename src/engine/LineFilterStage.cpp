@@ -2,7 +2,12 @@
 
 namespace engine
 {
-void LineFilterStage::run(Lines& lines, const AudioBlock& audio, bool afterEffect) const
+void LineFilterStage::prepare(int maximumBlockSize)
+{
+    lfoScratch.assign((size_t) maximumBlockSize, 0.0f);
+}
+
+void LineFilterStage::run(Lines& lines, const AudioBlock& audio, bool afterEffect)
 {
     std::array<Line*, numLines> filtered{};
     int count = 0;
@@ -85,20 +90,18 @@ FilterLaneJob LineFilterStage::prepareLineFilter(Line& line, const AudioBlock& a
     // The lower half of the CutOff automation line has no effect beyond 0.01.
     const float cutoffAutomation = juce::jlimit(0.01f, 1.0f, settings.automation(Stem::CutOff).first);
 
-    auto& lfo = line.lfos.filter;
     float* offsets = line.cutoffOffsets.data();
-    // The envelope's values first, each then turned into its sample's offset.
+    float* lfoValues = lfoScratch.data();
     line.filterEnvelope.fill(offsets, audio.numSamples);
     for (int i = 0; i < audio.numSamples; ++i)
-    {
-        // Read for every sample, so a host change takes effect from the next one.
-        const float amount = line.live(Stem::ENVNAME);
-        const float envelopeValue = offsets[i];
-        const float lfoValue = lfo.processSample();
+        lfoValues[i] = line.lfos.filter.processSample();
+    // Hosts set parameters between blocks, so one reading serves the whole block, and the loop runs in
+    // vector lanes.
+    const float amount = line.live(Stem::ENVNAME);
+    for (int i = 0; i < audio.numSamples; ++i)
         offsets[i] = juce::jlimit(
             0.001f, 1.0f,
-            (float) ((envelopeValue * amount + cutoffAutomation) + (double) (lfoValue * depth) / 100.0));
-    }
+            (float) ((offsets[i] * amount + cutoffAutomation) + (double) (lfoValues[i] * depth) / 100.0));
     return {
         line.lineFilters.data(), offsets, {line.buffer.getWritePointer(0), line.buffer.getWritePointer(1)}};
 }

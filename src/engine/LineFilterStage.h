@@ -8,6 +8,7 @@
 #include "Line.h"
 
 #include <array>
+#include <vector>
 
 namespace engine
 {
@@ -15,18 +16,24 @@ class LineFilterStage
 {
 public:
     // The filters of the lines that filter before (or after) their effects.
-    void run(Lines& lines, const AudioBlock& audio, bool afterEffect) const;
+    void prepare(int maximumBlockSize);
+
+    void run(Lines& lines, const AudioBlock& audio, bool afterEffect);
 
     // One line on its own, one filter call after the other: the reference the lanes must match.
-    static void processBlockFilter(Line& line, const AudioBlock& audio);
+    void processBlockFilter(Line& line, const AudioBlock& audio);
 
     // Off only in tests that prove the side-by-side filters bit-identical to the reference.
     bool filterLanesEnabled = true;
 
 private:
-    static FilterLaneJob prepareLineFilter(Line& line, const AudioBlock& audio);
+    // The cutoff offset of every sample, and the line's settings for the block.
+    FilterLaneJob prepareLineFilter(Line& line, const AudioBlock& audio);
     static void setUpFilterLfo(Line& line, const AudioBlock& audio);
     // Of a filter at rest on a silent line, only the LFO moves; its envelope is idle.
     static void keepFilterTime(Line& line, const AudioBlock& audio);
+
+    // The filter LFO's values for the line being prepared.
+    std::vector<float> lfoScratch;
 };
 } // namespace engine

@@ -184,10 +184,20 @@ void Sequencer::runStretch(LineClock& clock, float* gains, int count)
         clock.envelope = 0.0f;
         return;
     }
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count;)
     {
+        const juce::int64 next = clock.blockSampleCounter + 1;
+        if (next >= clock.attackSamples && next <= clock.decayStartSample)
+        {
+            // Between the rise and the fall the value is only kept within 0..1, which settles it at once.
+            const int held = (int) std::min<juce::int64>(count - i, clock.decayStartSample - next + 1);
+            clock.blockSampleCounter += held;
+            std::fill(gains + i, gains + i + held, nextEnvelopeValue(clock));
+            i += held;
+            continue;
+        }
         ++clock.blockSampleCounter;
-        gains[i] = nextEnvelopeValue(clock);
+        gains[i++] = nextEnvelopeValue(clock);
     }
 }
 
