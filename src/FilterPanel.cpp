@@ -290,7 +290,7 @@ FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse
         addAndMakeVisible(child);
 
     makePropModLineButton(modLineButton);
-    modLineButton.onClick = [this] { processor.setEffectModulationScreen(0, line); };
+    modLineButton.onClick = [this] { processor.editorSession().setEffectModulationScreen(0, line); };
     modLineButton.setTooltip("Draw how the filter's cutoff, resonance and LFO move over the line's cycle");
 
     title.setText("F I L T E R   " + juce::String(line + 1), juce::dontSendNotification);
