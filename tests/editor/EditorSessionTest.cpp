@@ -112,3 +112,29 @@ TEST_F(EditorSessionTest, TheLineClipboardOutlivesTheWindowItWasFilledIn)
     EXPECT_NEAR(plain(Stem::LineVolume, 3), -12.0f, 1e-4);
     EXPECT_TRUE(editor->grids[3]->blocks[6]->getToggleState());
 }
+
+// Undo puts automation lines back from the processor's history, outside every row: the open screen
+// hears of it through the session and builds its rows again, for undo and for redo alike.
+TEST_F(EditorSessionTest, UndoAndRedoOfAnAutomationLineRebuildTheOpenScreensRows)
+{
+    {
+        const EditHistory::Step step(processor.history());
+        processor.editLineAutomationAndTellHost(
+            [](auto& lines) {
+                lines[3][(size_t) Stem::LINEPAN] = {{0.0f, 0.2f}, {1.0f, 0.8f}};
+            });
+    }
+    processor.editorSession().setEffectModulationScreen(0, 3);
+    auto& screen = editor->modulationPanel;
+    ASSERT_FALSE(screen.rows.isEmpty());
+
+    for (const bool undo : {true, false})
+    {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        const juce::Component::SafePointer<juce::Component> before(screen.rows[0]);
+        ASSERT_TRUE(undo ? processor.history().undo() : processor.history().redo());
+        testing_support::pumpMessages(20);
+        EXPECT_EQ(before, nullptr);
+        EXPECT_FALSE(screen.rows.isEmpty());
+    }
+}
