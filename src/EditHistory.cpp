@@ -173,7 +173,8 @@ void EditHistory::restore(const std::vector<CurveChange>& changes, bool after)
             for (const auto& change : changes)
                 lines[(size_t) change.line][(size_t) change.stem] = after ? change.after : change.before;
         });
-    processor.myReCreateLineChangeListener.sendChangeMessage();
+    if (onCurvesRestored)
+        onCurvesRestored();
 }
 
 void EditHistory::parameterValueChanged(int parameterIndex, float)

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class BramblewayAudioProcessor;
@@ -57,6 +58,9 @@ public:
     bool canRedo() const;
     // A state restored by the host starts a new history.
     void clear();
+
+    // Called after undo or redo put automation lines back, for the screens that show them.
+    std::function<void()> onCurvesRestored;
 
 private:
     struct ParameterChange

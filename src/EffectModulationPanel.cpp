@@ -1,6 +1,5 @@
 #include "EffectModulationPanel.h"
 #include "EffectPanelCatalogue.h"
-#include "PluginEditor.h"
 
 #include <cmath>
 #include <functional>
@@ -72,19 +71,20 @@ int modulationRowToggle(int effectType)
 }
 
 //==============================================================================
-EffectModulationLinePanel::EffectModulationLinePanel(BramblewayAudioProcessor& processorToUse, int lineToUse,
+EffectModulationLinePanel::EffectModulationLinePanel(BramblewayAudioProcessor& processorToUse,
+                                                     EditorSession& sessionToUse, int lineToUse,
                                                      int paramIndexToUse, const juce::String& nameToUse)
-    : paramIndex(paramIndexToUse), name(nameToUse), processor(processorToUse), line(lineToUse),
-      gridListener(processorToUse, lineToUse, {Stem::GridNum, Stem::Speed, Stem::Dur},
-                   [this] { repaintPending = true; })
+    : paramIndex(paramIndexToUse), name(nameToUse), processor(processorToUse), session(sessionToUse),
+      line(lineToUse), gridListener(processorToUse, lineToUse, {Stem::GridNum, Stem::Speed, Stem::Dur},
+                                    [this] { repaintPending = true; })
 {
-    processor.myGridChangeListener.addChangeListener(this);
+    session.myGridChangeListener.addChangeListener(this);
     startTimer(50);
 }
 
 EffectModulationLinePanel::~EffectModulationLinePanel()
 {
-    processor.myGridChangeListener.removeChangeListener(this);
+    session.myGridChangeListener.removeChangeListener(this);
     stopTimer();
 }
 
@@ -216,7 +216,7 @@ void EffectModulationLinePanel::toggleBlockAt(int mouseX)
             writeParameter(*block, value, Gesture::none);
             processor.tellHostStateChanged();
             repaint();
-            processor.myGridChangeListener.sendChangeMessage();
+            session.myGridChangeListener.sendChangeMessage();
             return;
         }
     }
@@ -304,8 +304,8 @@ void EffectModulationLineTopPanel::paint(juce::Graphics& g)
 
 //==============================================================================
 EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudioProcessor& processorToUse,
-                                                                 int lineToUse)
-    : processor(processorToUse), line(lineToUse)
+                                                                 EditorSession& sessionToUse, int lineToUse)
+    : processor(processorToUse), session(sessionToUse), line(lineToUse)
 {
     const std::pair<juce::Label*, const char*> labels[] = {
         {&gridLabel, "Num of Grid:"}, {&speedLabel, "Speed:"}, {&durationLabel, "Duration:"}};
@@ -332,7 +332,7 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     clearAutomation.onClick = [this]
     {
         processor.initLineAutomationAndTellHost(line);
-        processor.myReCreateLineChangeListener.sendChangeMessage();
+        session.myReCreateLineChangeListener.sendChangeMessage();
     };
 
     for (auto* box : {&speedBox, &durBox})
@@ -381,8 +381,9 @@ void EffectModulationGridParampPanel::resized()
 }
 
 //==============================================================================
-EffectModulationPanel::EffectModulationPanel(BramblewayAudioProcessor& processorToUse)
-    : processor(processorToUse)
+EffectModulationPanel::EffectModulationPanel(BramblewayAudioProcessor& processorToUse,
+                                             EditorSession& sessionToUse)
+    : processor(processorToUse), session(sessionToUse)
 {
     for (int type = 0; type < numEffectTypes; ++type)
         for (int l = 0; l < numLines; ++l)
@@ -398,23 +399,18 @@ EffectModulationPanel::EffectModulationPanel(BramblewayAudioProcessor& processor
     closeButton.setColour(juce::TextButton::textColourOnId, juce::Colours::black);
     closeButton.setColour(juce::TextButton::buttonColourId, myButtonColour);
     closeButton.setColour(juce::TextButton::buttonOnColourId, juce::Colours::orange);
-    closeButton.onClick = [this]
-    {
-        if (auto* editor = findParentComponentOfClass<BramblewayAudioProcessorEditor>())
-            editor->closeModulationScreen();
-    };
 
     title.setColour(juce::Label::textColourId, juce::Colours::orange);
     title.setJustificationType(juce::Justification::centred);
 
     addAndMakeVisible(closeButton);
     addAndMakeVisible(title);
-    processor.myReCreateLineChangeListener.addChangeListener(this);
+    session.myReCreateLineChangeListener.addChangeListener(this);
 }
 
 EffectModulationPanel::~EffectModulationPanel()
 {
-    processor.myReCreateLineChangeListener.removeChangeListener(this);
+    session.myReCreateLineChangeListener.removeChangeListener(this);
 }
 
 void EffectModulationPanel::setScreen(int effectTypeToShow, int lineToShow)
@@ -428,7 +424,7 @@ void EffectModulationPanel::setScreen(int effectTypeToShow, int lineToShow)
     setEffectModulationLineScreen(effectType, line);
     topPanel = std::make_unique<EffectModulationLineTopPanel>(processor, line);
     addAndMakeVisible(*topPanel);
-    gridPanel = std::make_unique<EffectModulationGridParampPanel>(processor, line);
+    gridPanel = std::make_unique<EffectModulationGridParampPanel>(processor, session, line);
     addAndMakeVisible(*gridPanel);
     resized();
 }
@@ -453,12 +449,12 @@ void EffectModulationPanel::setEffectModulationLineScreen(int effectTypeToShow, 
     const bool toggleOn = toggle >= 0 && processor.liveValue(toggle, lineToShow) != 0.0f;
     for (const auto& row : modulationRows(effectTypeToShow, toggleOn))
         addAndMakeVisible(
-            rows.add(new EffectModulationLinePanel(processor, line, row.paramIndex, row.label)));
+            rows.add(new EffectModulationLinePanel(processor, session, line, row.paramIndex, row.label)));
 }
 
 void EffectModulationPanel::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source != &processor.myReCreateLineChangeListener || rows.isEmpty())
+    if (source != &session.myReCreateLineChangeListener || rows.isEmpty())
         return;
     removeRows();
     setEffectModulationLineScreen(effectType, line);

@@ -6,6 +6,7 @@
 #include "AllOtherEffectsPanel.h"
 #include "FilterPanel.h"
 #include "PluginProcessor.h"
+#include "editor/EditorSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,8 +31,8 @@ int modulationRowToggle(int effectType);
 class EffectModulationLinePanel : public juce::Component, private juce::Timer, private juce::ChangeListener
 {
 public:
-    EffectModulationLinePanel(BramblewayAudioProcessor& processor, int line, int paramIndex,
-                              const juce::String& name);
+    EffectModulationLinePanel(BramblewayAudioProcessor& processor, EditorSession& session, int line,
+                              int paramIndex, const juce::String& name);
     ~EffectModulationLinePanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -56,6 +57,7 @@ private:
     void toggleBlockAt(int mouseX);
 
     BramblewayAudioProcessor& processor;
+    EditorSession& session;
     const int line;
     int selected = -1;
     juce::Point<int> lastDrag;
@@ -91,13 +93,14 @@ private:
 class EffectModulationGridParampPanel : public juce::Component
 {
 public:
-    EffectModulationGridParampPanel(BramblewayAudioProcessor& processor, int line);
+    EffectModulationGridParampPanel(BramblewayAudioProcessor& processor, EditorSession& session, int line);
 
     void paint(juce::Graphics& g) override;
     void resized() override;
 
 private:
     BramblewayAudioProcessor& processor;
+    EditorSession& session;
 
 public:
     juce::Label gridLabel, speedLabel, durationLabel;
@@ -115,7 +118,7 @@ private:
 class EffectModulationPanel : public juce::Component, private juce::ChangeListener
 {
 public:
-    explicit EffectModulationPanel(BramblewayAudioProcessor& processor);
+    EffectModulationPanel(BramblewayAudioProcessor& processor, EditorSession& session);
     ~EffectModulationPanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -131,6 +134,7 @@ public:
     int getLine() const noexcept { return line; }
     juce::Component* getPanelOnShow() const noexcept { return panelOnShow; }
 
+    // Its owner decides what closing the screen does.
     juce::TextButton closeButton;
     juce::Label title;
     juce::OwnedArray<EffectModulationLinePanel> rows;
@@ -143,6 +147,7 @@ private:
     void paintStrip(juce::Graphics& g, juce::Rectangle<int> strip, bool vertical);
 
     BramblewayAudioProcessor& processor;
+    EditorSession& session;
     // The second set of panels, indexed by effect type and line; entry 0 holds the filter panels.
     std::array<std::array<std::unique_ptr<juce::Component>, numLines>, numEffectTypes> panels;
     int line = -1;

@@ -1,5 +1,4 @@
 #include "EffectParameterPanel.h"
-#include "EffectsPanel.h"
 #include "ParameterLayout.h"
 
 void randomiseKnob(juce::Slider& knob)
@@ -29,16 +28,23 @@ void styleToggle(juce::TextButton& toggle, const juce::String& text)
 
 EffectParameterPanel::EffectParameterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse,
                                            int effectTypeToUse)
-    : processor(processorToUse), line(lineToUse), effectType(effectTypeToUse)
+    : processor(processorToUse), session(processorToUse.editorSession()), line(lineToUse),
+      effectType(effectTypeToUse)
 {
     addAndMakeVisible(randButton);
     addAndMakeVisible(modLineButton);
     makePropRandButton(randButton);
     makePropModLineButton(modLineButton);
-    modLineButton.onClick = [this] { processor.setEffectModulationScreen(effectType, line); };
+    modLineButton.onClick = [this] { session.setEffectModulationScreen(effectType, line); };
     randButton.onClick = [this] { randomise(); };
     randButton.setTooltip("Give this effect's settings random values");
     modLineButton.setTooltip("Draw how this effect's settings move over the line's cycle");
+    session.addListener(*this);
+}
+
+EffectParameterPanel::~EffectParameterPanel()
+{
+    session.removeListener(*this);
 }
 
 void EffectParameterPanel::addKnob(BoundKnob& knob, int stem, const juce::String& caption, bool randomised)
@@ -67,7 +73,7 @@ void EffectParameterPanel::addToggle(BoundToggle& toggle, int stem, const juce::
         toggle.onClick = [this]
         {
             resized();
-            processor.myReCreateLineChangeListener.sendChangeMessage();
+            session.myReCreateLineChangeListener.sendChangeMessage();
         };
     bindings.push_back({&toggle, stem});
 }
@@ -90,18 +96,16 @@ void EffectParameterPanel::randomise()
 
 void EffectParameterPanel::mouseDown(const juce::MouseEvent& event)
 {
-    if (auto* host = dynamic_cast<EffectPanel*>(getParentComponent()))
-        host->setFilterPanel(line);
+    session.selectLine(line);
     if (auto* button = dynamic_cast<juce::TextButton*>(event.eventComponent);
         button != nullptr && button->getParentComponent() == this)
         button->setState(juce::Button::buttonDown);
-    processor.editLine = line;
 }
 
 void EffectParameterPanel::paint(juce::Graphics& g)
 {
     g.fillAll(backgroundColor);
-    if (processor.editLine == line)
+    if (session.selectedLine() == line)
         g.fillAll(backgroundColor.darker(0.4f));
     g.setColour(myBorderColour);
     g.drawRoundedRectangle(clampedRect(2, 2, getWidth() - 4, getHeight() - 4).toFloat(), 3.0f, 1.0f);

@@ -6,6 +6,7 @@
 #include "BoundControls.h"
 #include "PanelGrid.h"
 #include "PluginProcessor.h"
+#include "editor/EditorSession.h"
 
 #include <initializer_list>
 #include <vector>
@@ -18,10 +19,12 @@ void randomiseBox(juce::ComboBox& box);
 // The panels' on-off buttons: orange text, orange when on.
 void styleToggle(juce::TextButton& toggle, const juce::String& text);
 
-class EffectParameterPanel : public juce::Component
+// A press anywhere on it selects its line; it darkens while its line is the selected one.
+class EffectParameterPanel : public juce::Component, private EditorSession::Listener
 {
 public:
     EffectParameterPanel(BramblewayAudioProcessor& processor, int line, int effectType);
+    ~EffectParameterPanel() override;
 
     void paint(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& event) override;
@@ -54,9 +57,13 @@ protected:
     static void share(bool showFirst, juce::Component& first, juce::Component& second);
 
     BramblewayAudioProcessor& processor;
+    // The processor's: the catalogue builds the panels from a processor and a line.
+    EditorSession& session;
     const int line;
 
 private:
+    void lineSelected(int) override { repaint(); }
+
     struct Binding
     {
         Attachable* control;

@@ -1,6 +1,5 @@
 #include "EffectsPanel.h"
 #include "EffectPanelCatalogue.h"
-#include "PluginEditor.h"
 
 namespace
 {
@@ -19,8 +18,8 @@ juce::Colour lineColour(int line, bool current)
 }
 } // namespace
 
-EffectPanel::EffectPanel(BramblewayAudioProcessor& processorToUse)
-    : processor(processorToUse), globalPanel(processorToUse)
+EffectPanel::EffectPanel(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToUse)
+    : processor(processorToUse), session(sessionToUse), globalPanel(processorToUse)
 {
     auto& tree = processor.getParameterTree();
 
@@ -50,6 +49,12 @@ EffectPanel::EffectPanel(BramblewayAudioProcessor& processorToUse)
         box->attach(tree, lineParameterID(Stem::EFFECT, line));
     }
     addAndMakeVisible(globalPanel);
+    session.addListener(*this);
+}
+
+EffectPanel::~EffectPanel()
+{
+    session.removeListener(*this);
 }
 
 int EffectPanel::currentChoice(int line) const
@@ -61,17 +66,10 @@ int EffectPanel::currentChoice(int line) const
                         juce::roundToInt(parameter->convertFrom0to1(parameter->getValue())));
 }
 
-void EffectPanel::setFilterPanel(int line)
+void EffectPanel::lineSelected(int)
 {
-    currentLine = line;
     resized();
     repaint();
-    if (auto* editor = findParentComponentOfClass<BramblewayAudioProcessorEditor>())
-    {
-        editor->selectedLine = currentLine;
-        for (auto* row : editor->grids)
-            row->setSelected(editor->selectedLine == row->getLine());
-    }
 }
 
 void EffectPanel::resized()
@@ -86,6 +84,7 @@ void EffectPanel::resized()
         panel->setVisible(false);
 
     const int fw = juce::jmin(w, filterWidth);
+    const int currentLine = session.selectedLine();
     filterPanels[currentLine]->setBounds(0, 0, fw, h);
     filterPanels[currentLine]->setVisible(true);
 
@@ -118,6 +117,7 @@ void EffectPanel::resized()
 void EffectPanel::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colours::black);
+    const int currentLine = session.selectedLine();
     for (int line = 0; line < numLines; ++line)
     {
         g.setColour(

@@ -8,21 +8,20 @@
 #include "GlobalPanel.h"
 #include "MyLookAndFeel.h"
 #include "PluginProcessor.h"
+#include "editor/EditorSession.h"
 
 #include <array>
 #include <memory>
 
-class EffectPanel : public juce::Component
+// Shows the session's selected line: its filter panel, its column highlighted.
+class EffectPanel : public juce::Component, private EditorSession::Listener
 {
 public:
-    explicit EffectPanel(BramblewayAudioProcessor& processor);
+    EffectPanel(BramblewayAudioProcessor& processor, EditorSession& session);
+    ~EffectPanel() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-
-    // Shows the line's filter panel, highlights its column and, inside the editor, marks its grid row.
-    void setFilterPanel(int line);
-    int getCurrentLine() const noexcept { return currentLine; }
 
     FilterPanel& filterPanel(int line) { return *filterPanels[line]; }
     // The panel a line shows for an effect choice index (the order of effectChoicesStr).
@@ -30,9 +29,10 @@ public:
 
 private:
     int currentChoice(int line) const;
+    void lineSelected(int) override;
 
     BramblewayAudioProcessor& processor;
-    int currentLine = 0;
+    EditorSession& session;
     juce::OwnedArray<FilterPanel> filterPanels;
     std::array<juce::OwnedArray<juce::Component>, numEffectTypes> effectPanels;
     std::array<juce::RangedAudioParameter*, numLines> effectParameters{};

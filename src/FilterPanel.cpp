@@ -1,5 +1,6 @@
 #include "FilterPanel.h"
 #include "AllOtherEffectsPanel.h"
+#include "Filter.h"
 #include "ParameterLayout.h"
 
 #include <cmath>
@@ -173,7 +174,7 @@ void FreqResPanel::paint(juce::Graphics& g)
     if (n > 0)
     {
         // The settings, not the audio thread's filter objects: those change while this paints.
-        const auto cutoff = (double) (processor.liveValue(Stem::CutOff, line) / 20000.0f);
+        const auto cutoff = Filter::cutoffFraction(processor.liveValue(Stem::CutOff, line));
         const auto resonance = (double) processor.liveValue(Stem::Q, line);
         const auto mode = (int) processor.liveValue(Stem::FILTERTYPE, line);
         std::vector<double> levels((size_t) n);
@@ -290,7 +291,7 @@ FilterPanel::FilterPanel(BramblewayAudioProcessor& processorToUse, int lineToUse
         addAndMakeVisible(child);
 
     makePropModLineButton(modLineButton);
-    modLineButton.onClick = [this] { processor.setEffectModulationScreen(0, line); };
+    modLineButton.onClick = [this] { processor.editorSession().setEffectModulationScreen(0, line); };
     modLineButton.setTooltip("Draw how the filter's cutoff, resonance and LFO move over the line's cycle");
 
     title.setText("F I L T E R   " + juce::String(line + 1), juce::dontSendNotification);

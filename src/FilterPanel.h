@@ -5,6 +5,7 @@
 
 #include "BoundControls.h"
 #include "PluginProcessor.h"
+#include "editor/EditorSession.h"
 
 #include <atomic>
 #include <functional>

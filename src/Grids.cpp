@@ -1,6 +1,5 @@
 #include "Grids.h"
 #include "LineMenu.h"
-#include "PluginEditor.h"
 
 #include <cmath>
 
@@ -149,8 +148,8 @@ void SimpleVueMeter::paint(juce::Graphics& g)
 }
 
 //==============================================================================
-Grids::Grids(BramblewayAudioProcessor& processorToUse, int lineToUse)
-    : processor(processorToUse), meter(processorToUse, lineToUse), line(lineToUse)
+Grids::Grids(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToUse, int lineToUse)
+    : processor(processorToUse), session(sessionToUse), meter(processorToUse, lineToUse), line(lineToUse)
 {
     for (int i = 0; i < numBlocks; ++i)
     {
@@ -193,6 +192,13 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, int lineToUse)
     attachControls();
     // Set after the attachments, so their first synchronisation is not taken for a user's change.
     setCallbacks();
+    showSelection();
+    session.addListener(*this);
+}
+
+Grids::~Grids()
+{
+    session.removeListener(*this);
 }
 
 void Grids::attachControls()
@@ -220,23 +226,16 @@ void Grids::setCallbacks()
         resized();
         strip->repaint();
     };
-    effectBox.onChange = [this] { selectThisLine(); };
+    effectBox.onChange = [this] { session.selectLine(line); };
     speedBox.onChange = [this] { repaint(); };
     durationBox.onChange = [this] { repaint(); };
     soloButton.onClick = [this]
     {
-        selectThisLine();
-        if (auto* editor = findParentComponentOfClass<BramblewayAudioProcessorEditor>())
-            editor->setSoloFlag(line, soloButton.getToggleState());
+        session.selectLine(line);
+        if (onSoloChanged)
+            onSoloChanged(soloButton.getToggleState());
         repaint();
     };
-}
-
-void Grids::selectThisLine()
-{
-    if (auto* editor = findParentComponentOfClass<BramblewayAudioProcessorEditor>())
-        editor->selectLine(line);
-    processor.editLine = line;
 }
 
 void Grids::mouseDown(const juce::MouseEvent& event)
@@ -246,29 +245,34 @@ void Grids::mouseDown(const juce::MouseEvent& event)
     if (pressTime == lastPressTime)
         return;
     lastPressTime = pressTime;
-    selectThisLine();
+    session.selectLine(line);
     if (event.mods.isPopupMenu() &&
         lineLabel.getBounds().contains(event.getEventRelativeTo(this).getPosition()))
-        lineMenu::show(processor, line, lineLabel);
+        lineMenu::show(processor, session, line, lineLabel);
 }
 
 void Grids::mouseDoubleClick(const juce::MouseEvent&)
 {
-    processor.setEffectModulationScreen(effectBox.getSelectedId() - 1, line);
+    session.setEffectModulationScreen(effectBox.getSelectedId() - 1, line);
 }
 
-void Grids::setSelected(bool shouldBeSelected)
+void Grids::lineSelected(int)
 {
-    selected = shouldBeSelected;
-    effectBox.setColour(juce::ComboBox::textColourId,
-                        selected ? colourarray[line].withAlpha(1.0f) : colourarray[line]);
+    showSelection();
     repaint();
+}
+
+void Grids::showSelection()
+{
+    effectBox.setColour(juce::ComboBox::textColourId,
+                        isSelected() ? colourarray[line].withAlpha(1.0f) : colourarray[line]);
 }
 
 void Grids::paint(juce::Graphics& g)
 {
     const int w = getWidth();
     const int h = getHeight();
+    const bool selected = isSelected();
     g.fillAll(selected ? selectedRowFill : rowFill);
 
     g.setColour(myBorderColour);

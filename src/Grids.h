@@ -6,8 +6,10 @@
 #include "BoundControls.h"
 #include "GridColumns.h"
 #include "PluginProcessor.h"
+#include "editor/EditorSession.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class Grids;
@@ -64,28 +66,32 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SimpleVueMeter)
 };
 
-class Grids : public juce::Component
+class Grids : public juce::Component, private EditorSession::Listener
 {
 public:
-    Grids(BramblewayAudioProcessor& processor, int line);
+    Grids(BramblewayAudioProcessor& processor, EditorSession& session, int line);
+    ~Grids() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
 
-    void setSelected(bool shouldBeSelected);
-    bool isSelected() const noexcept { return selected; }
+    bool isSelected() const noexcept { return session.pickedLine() == line; }
     int getLine() const noexcept { return line; }
+
+    // The row's solo button was clicked; the editor keeps the lines' solo flags.
+    std::function<void(bool soloed)> onSoloChanged;
 
 private:
     void attachControls();
     void setCallbacks();
     void layOutBlocks();
-    // Makes this line the selected one, in the editor and in the processor.
-    void selectThisLine();
+    void lineSelected(int) override;
+    void showSelection();
 
     BramblewayAudioProcessor& processor;
+    EditorSession& session;
 
 public:
     // The row's controls; the strip and the editor's tests read them.
@@ -105,7 +111,6 @@ public:
 
 private:
     juce::int64 lastPressTime = 0;
-    bool selected = false;
     const int line;
     juce::Rectangle<int> blocksArea;
 

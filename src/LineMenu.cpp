@@ -1,12 +1,13 @@
 #include "LineMenu.h"
+#include "LineOperations.h"
 
 namespace lineMenu
 {
-juce::PopupMenu build(const BramblewayAudioProcessor& processor, int line)
+juce::PopupMenu build(const EditorSession& session, int line)
 {
     juce::PopupMenu menu;
     menu.addItem(copyItem, "Copy line");
-    menu.addItem(pasteItem, "Paste line", processor.lineClipboard.has_value());
+    menu.addItem(pasteItem, "Paste line", session.lineClipboard.has_value());
     for (int other = 0; other < numLines; ++other)
         if (other != line)
             menu.addItem(swapItem + other, "Swap with line " + juce::String(other + 1));
@@ -14,27 +15,27 @@ juce::PopupMenu build(const BramblewayAudioProcessor& processor, int line)
     return menu;
 }
 
-void choose(BramblewayAudioProcessor& processor, int line, int item)
+void choose(BramblewayAudioProcessor& processor, EditorSession& session, int line, int item)
 {
     if (item == copyItem)
-        processor.lineClipboard = lines::copyLine(processor, line);
-    else if (item == pasteItem && processor.lineClipboard)
-        lines::pasteLine(processor, line, *processor.lineClipboard);
+        session.lineClipboard = lines::copyLine(processor, line);
+    else if (item == pasteItem && session.lineClipboard)
+        lines::pasteLine(processor, line, *session.lineClipboard);
     else if (item == clearItem)
         lines::clearLine(processor, line);
     else if (const int other = item - swapItem; juce::isPositiveAndBelow(other, numLines) && other != line)
         lines::swapLines(processor, line, other);
 }
 
-void show(BramblewayAudioProcessor& processor, int line, juce::Component& target)
+void show(BramblewayAudioProcessor& processor, EditorSession& session, int line, juce::Component& target)
 {
-    build(processor, line)
+    build(session, line)
         .showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&target),
-                       [&processor, line, anchor = juce::Component::SafePointer(&target)](int item)
+                       [&processor, &session, line, anchor = juce::Component::SafePointer(&target)](int item)
                        {
-                           // The processor outlives its editor and so the anchor.
+                           // The processor and its session outlive its editor and so the anchor.
                            if (anchor != nullptr)
-                               choose(processor, line, item);
+                               choose(processor, session, line, item);
                        });
 }
 } // namespace lineMenu

@@ -3,6 +3,7 @@
 // The menu a right-click on a line's number opens: copy, paste, swap with another line, clear.
 
 #include "PluginProcessor.h"
+#include "editor/EditorSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,11 +18,11 @@ enum Item
     swapItem = 100
 };
 
-juce::PopupMenu build(const BramblewayAudioProcessor& processor, int line);
+juce::PopupMenu build(const EditorSession& session, int line);
 // What choosing an item does; 0 (dismissed) does nothing.
-void choose(BramblewayAudioProcessor& processor, int line, int item);
+void choose(BramblewayAudioProcessor& processor, EditorSession& session, int line, int item);
 // Opens the menu at target without waiting; the choice is dropped if target is gone by then.
-void show(BramblewayAudioProcessor& processor, int line, juce::Component& target);
+void show(BramblewayAudioProcessor& processor, EditorSession& session, int line, juce::Component& target);
 } // namespace lineMenu
 
 // A line's button in the all-lines strip: a left-click does what the strip says, a right-click opens the

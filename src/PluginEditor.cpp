@@ -67,7 +67,8 @@ juce::String allLinesTooltip(int stem)
 }
 } // namespace
 
-GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse) : processor(processorToUse)
+GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToUse)
+    : processor(processorToUse), session(sessionToUse)
 {
     // Left to right along the strip; the "Rand" buttons take the same order.
     setUpKnob(gridNumKnob, 1.0, 32.0, 1.0, Stem::GridNum);
@@ -98,7 +99,7 @@ GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse) : pro
         button.setTooltip(
             "Clear the steps of line " + juce::String(line + 1) +
             ", or fill it at random when empty; right-click to copy, paste, swap or clear the line");
-        button.onMenu = [this, line, &button] { lineMenu::show(processor, line, button); };
+        button.onMenu = [this, line, &button] { lineMenu::show(processor, session, line, button); };
         addAndMakeVisible(button);
     }
 
@@ -235,11 +236,17 @@ void SizeGrip::paint(juce::Graphics& g)
 
 //==============================================================================
 BramblewayAudioProcessorEditor::BramblewayAudioProcessorEditor(BramblewayAudioProcessor& processorToUse)
-    : juce::AudioProcessorEditor(processorToUse), audioProcessor(processorToUse), effectPanel(processorToUse),
-      modulationPanel(processorToUse), allPanel(processorToUse)
+    : juce::AudioProcessorEditor(processorToUse), audioProcessor(processorToUse),
+      session(processorToUse.editorSession()), effectPanel(processorToUse, session),
+      modulationPanel(processorToUse, session), allPanel(processorToUse, session)
 {
     for (int line = 0; line < numLines; ++line)
-        canvas.addAndMakeVisible(grids.add(new Grids(audioProcessor, line)));
+    {
+        auto* row = grids.add(new Grids(audioProcessor, session, line));
+        row->onSoloChanged = [this, line](bool soloed) { setSoloFlag(line, soloed); };
+        canvas.addAndMakeVisible(row);
+    }
+    modulationPanel.closeButton.onClick = [this] { closeModulationScreen(); };
     canvas.addAndMakeVisible(effectPanel);
     canvas.addAndMakeVisible(header);
     canvas.addAndMakeVisible(allPanel);
@@ -264,6 +271,12 @@ BramblewayAudioProcessorEditor::BramblewayAudioProcessorEditor(BramblewayAudioPr
     resized();
     setWantsKeyboardFocus(true);
     addMouseListener(this, true);
+    session.addListener(*this);
+}
+
+BramblewayAudioProcessorEditor::~BramblewayAudioProcessorEditor()
+{
+    session.removeListener(*this);
 }
 
 bool BramblewayAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
@@ -323,16 +336,16 @@ void BramblewayAudioProcessorEditor::layOutCanvas()
     effectPanel.setBounds(area);
 }
 
-void BramblewayAudioProcessorEditor::selectLine(int line)
-{
-    effectPanel.setFilterPanel(line);
-}
-
 void BramblewayAudioProcessorEditor::setSoloFlag(int line, bool soloed)
 {
     soloFlags[(size_t) line] = soloed;
     // The audio thread recomputes these from the solo parameters at its next block.
     audioProcessor.setSoloGains(soloFlags);
+}
+
+void BramblewayAudioProcessorEditor::modulationScreenRequested(int effectType, int line)
+{
+    showModulationScreen(effectType, line);
 }
 
 void BramblewayAudioProcessorEditor::showModulationScreen(int effectType, int line)

@@ -9,6 +9,7 @@
 #include "LineMenu.h"
 #include "MyLookAndFeel.h"
 #include "PluginProcessor.h"
+#include "editor/EditorSession.h"
 
 #include <array>
 #include <memory>
@@ -35,7 +36,7 @@ private:
 class GolabalAllPanel : public juce::Component
 {
 public:
-    explicit GolabalAllPanel(BramblewayAudioProcessor& processor);
+    GolabalAllPanel(BramblewayAudioProcessor& processor, EditorSession& session);
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -49,6 +50,7 @@ private:
     void clearOrFillLine(int line);
 
     BramblewayAudioProcessor& processor;
+    EditorSession& session;
 
     struct StemControl
     {
@@ -97,10 +99,14 @@ public:
 
 // Its panels draw with the looks it owns. It can take any size from 70 % to 200 % of 1040 by 550 in those
 // proportions, by its corner or by the host, and keeps the size it was given in the processor's state.
-class BramblewayAudioProcessorEditor : public juce::AudioProcessorEditor, public EditorLooksOwner
+// It opens the automation-line screen when its processor's session asks for it.
+class BramblewayAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                       public EditorLooksOwner,
+                                       private EditorSession::Listener
 {
 public:
     explicit BramblewayAudioProcessorEditor(BramblewayAudioProcessor& processorToUse);
+    ~BramblewayAudioProcessorEditor() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -110,19 +116,19 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
 
-    // A grid row was clicked: the line's panels come to the front and its row is drawn as selected.
-    void selectLine(int line);
-    // A grid row's solo button changed: the lines heard are recomputed from the rows' solo flags.
-    void setSoloFlag(int line, bool soloed);
     // Opens the automation-line screen over the grid rows; ignored while it is open.
     void showModulationScreen(int effectType, int line);
     void closeModulationScreen();
 
 private:
+    void modulationScreenRequested(int effectType, int line) override;
+    // A grid row's solo button changed: the lines heard are recomputed from the rows' solo flags.
+    void setSoloFlag(int line, bool soloed);
     void setGridRowsVisible(bool visible);
     void layOutCanvas();
 
     BramblewayAudioProcessor& audioProcessor;
+    EditorSession& session;
 
 public:
     EditorCanvas canvas;
@@ -131,7 +137,6 @@ public:
     EffectModulationPanel modulationPanel;
     HeaderPanel header;
     GolabalAllPanel allPanel;
-    int selectedLine = 0;
 
 private:
     std::array<bool, numLines> soloFlags{};

@@ -7,8 +7,10 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr), presetLibrary(std::move(presetsFileToUse), *this)
+      session(std::make_unique<EditorSession>()), parameters(*this, nullptr),
+      presetLibrary(std::move(presetsFileToUse), *this)
 {
+    editHistory.onCurvesRestored = [this] { session->myReCreateLineChangeListener.sendChangeMessage(); };
     for (auto& yield : pendingYield)
         yield.store(Yield::none);
     for (int line = 0; line < numLines; ++line)
@@ -250,13 +252,6 @@ float BramblewayAudioProcessor::automationPositionOf(int line) const
 {
     const auto& clock = lines[(size_t) line].clock;
     return automationPosition(clock.lineSampleCounter, clock.lineLength);
-}
-
-void BramblewayAudioProcessor::setEffectModulationScreen(int effectType, int line)
-{
-    // Only the message thread sets or clears the active editor, so reading it here needs no lock.
-    if (auto* editor = dynamic_cast<BramblewayAudioProcessorEditor*>(getActiveEditor()))
-        editor->showModulationScreen(effectType, line);
 }
 
 double BramblewayAudioProcessor::getEditorScale() const

@@ -4,7 +4,6 @@
 #include "DisplayState.h"
 #include "EditHistory.h"
 #include "EditorScale.h"
-#include "LineOperations.h"
 #include "ParameterLayout.h"
 #include "PresetFunctions.h"
 #include "SharedTables.h"
@@ -16,8 +15,11 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
+
+class EditorSession;
 
 // The engine writes its display state under the state's own names; the editor reads it through display().
 class BramblewayAudioProcessor : public juce::AudioProcessor,
@@ -84,18 +86,8 @@ public:
     // Sets one setting on all five lines at once, for the editor's all-lines strip.
     void setGalobalValue(int stemIndex, float value);
 
-    // Opens the open editor's automation-line screen for an effect type (0: the line filter) and a line.
-    // Message thread only.
-    void setEffectModulationScreen(int effectType, int line);
-
-    // The line whose panels the editor shows; message thread only.
-    int editLine = 0;
-
-    // Notices between this instance's editor components, message thread only. The first asks the
-    // automation-line screen to rebuild its rows; the second tells its rows that one of them switched a
-    // block.
-    juce::ChangeBroadcaster myReCreateLineChangeListener;
-    juce::ChangeBroadcaster myGridChangeListener;
+    // What this instance's editor windows share; it lives as long as the instance. Message thread only.
+    EditorSession& editorSession() noexcept { return *session; }
 
     // The plain value of a per-line stem, read lock-free on any thread.
     float liveValue(int stem, int line) const noexcept
@@ -111,8 +103,6 @@ public:
 
     // What the editor's user did, for undo and redo; lives as long as the instance.
     EditHistory& history() noexcept { return editHistory; }
-    // The line the user copied last, for pasting into another.
-    std::optional<LineSetup> lineClipboard;
 
     //==================================================================================================
     // Automation lines. Only the message thread edits them, under lineAutomationLock; the audio thread
@@ -251,6 +241,7 @@ private:
         std::get<Effect>(owner.effects).process(context);
     }
 
+    std::unique_ptr<EditorSession> session;
     EditHistory editHistory{*this};
     // Per-line stems by stem index; the entries of "block" and of the three globals stay empty.
     StemValues liveValues{};

@@ -37,8 +37,7 @@ TEST(EditorOpening, ChangesNoParameterAndStartsTheStripAtNeutralValues)
     testing_support::pumpMessages(50);
 
     EXPECT_EQ(allParameterValues(processor), before);
-    EXPECT_EQ(processor.editLine, 0);
-    EXPECT_EQ(editor.selectedLine, 0);
+    EXPECT_EQ(processor.editorSession().selectedLine(), 0);
     for (auto* row : editor.grids)
         EXPECT_FALSE(row->isSelected()) << "row " << row->getLine();
     EXPECT_TRUE(editor.grids[3]->soloButton.getToggleState());
@@ -58,8 +57,7 @@ TEST_F(EditorTest, ABlockClickTogglesTheBlockAndSelectsTheLineInTheSamePress)
 
     click(*row.blocks[5]);
     EXPECT_EQ(block(2, 5), 1.0f);
-    EXPECT_EQ(editor->selectedLine, 2);
-    EXPECT_EQ(processor.editLine, 2);
+    EXPECT_EQ(processor.editorSession().selectedLine(), 2);
     for (auto* r : editor->grids)
         EXPECT_EQ(r->isSelected(), r->getLine() == 2) << "row " << r->getLine();
     EXPECT_EQ(row.effectBox.findColour(juce::ComboBox::textColourId), colourarray[2].withAlpha(1.0f));
@@ -70,7 +68,7 @@ TEST_F(EditorTest, ABlockClickTogglesTheBlockAndSelectsTheLineInTheSamePress)
     // A press on the row itself, outside every child, selects too.
     auto& other = *editor->grids[4];
     click(other, {30, 5});
-    EXPECT_EQ(editor->selectedLine, 4);
+    EXPECT_EQ(processor.editorSession().selectedLine(), 4);
     EXPECT_TRUE(other.isSelected());
     EXPECT_FALSE(row.isSelected());
     EXPECT_EQ(row.effectBox.findColour(juce::ComboBox::textColourId), colourarray[2]);
@@ -80,8 +78,7 @@ TEST_F(EditorTest, ChangingARowsEffectSelectsItsLine)
 {
     setPlain(Stem::EFFECT, 3, 9.0f);
     EXPECT_EQ(editor->grids[3]->effectBox.getSelectedId(), 10);
-    EXPECT_EQ(editor->selectedLine, 3);
-    EXPECT_EQ(processor.editLine, 3);
+    EXPECT_EQ(processor.editorSession().selectedLine(), 3);
     EXPECT_TRUE(editor->grids[3]->isSelected());
 }
 
@@ -197,7 +194,7 @@ TEST_F(EditorTest, SoloButtonsDecideWhichLinesAreHeard)
     {
         click(editor->grids[step.line]->soloButton);
         EXPECT_EQ(soloGains(processor), step.expected) << "after solo on line " << step.line;
-        EXPECT_EQ(editor->selectedLine, step.line);
+        EXPECT_EQ(processor.editorSession().selectedLine(), step.line);
     }
     EXPECT_EQ(plain(Stem::SOLOSELECT, 1), 0.0f);
 
@@ -227,7 +224,7 @@ TEST_F(EditorTest, DoubleClickOnARowOpensTheModulationScreenForItsEffect)
     EXPECT_EQ(editor->allPanel.getBounds(), stripBounds);
 
     // A request while the screen is open is ignored.
-    processor.setEffectModulationScreen(9, 4);
+    processor.editorSession().setEffectModulationScreen(9, 4);
     EXPECT_EQ(screen.getLine(), 2);
     EXPECT_EQ(screen.getEffectType(), 0);
 
@@ -236,7 +233,7 @@ TEST_F(EditorTest, DoubleClickOnARowOpensTheModulationScreenForItsEffect)
     for (auto* row : editor->grids)
         EXPECT_TRUE(row->isVisible()) << "row " << row->getLine();
 
-    processor.setEffectModulationScreen(9, 4);
+    processor.editorSession().setEffectModulationScreen(9, 4);
     EXPECT_TRUE(screen.isVisible());
     EXPECT_EQ(screen.title.getText(), "REPEATER (5)");
 }

@@ -64,11 +64,11 @@ TEST(Concurrency, EditorOpenAndRepaintingWhileAudioRuns)
         const int line = round % numLines;
         const int choice = round % numEffectTypes;
         rig.set(lineParameterID(Stem::EFFECT, line), (float) choice);
-        editor.selectLine(line);
+        rig.processor.editorSession().selectLine(line);
         EXPECT_TRUE(editor.effectPanel.effectPanel(line, choice).isVisible()) << line << ", " << choice;
         repaintAll();
 
-        rig.processor.setEffectModulationScreen(choice, line);
+        rig.processor.editorSession().setEffectModulationScreen(choice, line);
         EXPECT_EQ(editor.modulationPanel.getEffectType(), choice);
         repaintAll();
         editor.closeModulationScreen();

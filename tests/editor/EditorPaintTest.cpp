@@ -31,7 +31,7 @@ TEST_F(EditorTest, PaintsRowsBlocksEnvelopesAndMeters)
     setBlock(0, 3, true);
     setPlain(Stem::Dur, 0, (float) myNotetUnitSA.indexOf("8n"));
     ASSERT_EQ(plain(Stem::Speed, 0), (float) myNotetUnitSA.indexOf("16n"));
-    editor->selectLine(1);
+    processor.editorSession().selectLine(1);
     auto& engine = engineDisplay(processor);
     engine.meterLevels[4][0] = 6.0f;
     engine.meterLevels[4][1] = -100.0f;

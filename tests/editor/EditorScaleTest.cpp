@@ -115,7 +115,7 @@ TEST_F(EditorTest, PaintsItsLayoutScaledAndWritesASnapshotPerSize)
     setBlock(0, 0, true);
     setBlock(0, 3, true);
     setPlain(Stem::Dur, 0, (float) myNotetUnitSA.indexOf("8n"));
-    editor->selectLine(1);
+    processor.editorSession().selectLine(1);
     engineDisplay(processor).meterLevels[4][0] = 6.0f;
     for (const auto& s : scales)
     {

@@ -54,13 +54,14 @@ protected:
     void SetUp() override { host.setSize(hostWidth, hostHeight); }
 
     BramblewayAudioProcessor processor;
-    EffectPanel host{processor};
+    EditorSession& session = processor.editorSession();
+    EffectPanel host{processor, session};
 };
 } // namespace
 
 TEST_F(EffectPanelHost, PlacesTheFilterPanelAndEachLinesHeaderAndEffectColumn)
 {
-    EXPECT_EQ(host.getCurrentLine(), 0);
+    EXPECT_EQ(session.selectedLine(), 0);
     EXPECT_EQ(host.filterPanel(0).getBounds(), juce::Rectangle<int>(0, 0, 340, 270));
     for (int line = 0; line < numLines; ++line)
     {
@@ -101,9 +102,9 @@ TEST_F(EffectPanelHost, SelectingALineSwapsTheFilterPanelAndLeavesTheColumnsWher
         setEffect(processor, line, line + 1);
     host.resized();
 
-    host.setFilterPanel(3);
+    session.selectLine(3);
 
-    EXPECT_EQ(host.getCurrentLine(), 3);
+    EXPECT_EQ(session.selectedLine(), 3);
     for (int line = 0; line < numLines; ++line)
     {
         SCOPED_TRACE(line);
@@ -117,7 +118,7 @@ TEST_F(EffectPanelHost, SelectingALineSwapsTheFilterPanelAndLeavesTheColumnsWher
 
 TEST_F(EffectPanelHost, PaintsEachHeaderInItsLineColourOpaqueOnlyForTheCurrentLine)
 {
-    host.setFilterPanel(2);
+    session.selectLine(2);
     const auto image = host.createComponentSnapshot(host.getLocalBounds(), true, 1.0f);
     for (int line = 0; line < numLines; ++line)
     {
@@ -136,14 +137,13 @@ TEST_F(EffectPanelHost, PaintsEachHeaderInItsLineColourOpaqueOnlyForTheCurrentLi
     EXPECT_EQ(image.getPixelAt(gap, 12), juce::Colours::black);
 }
 
-TEST_F(EditorTest, TheSelectedLinesFilterPanelAndRowFollowSetFilterPanel)
+TEST_F(EditorTest, TheSelectedLinesFilterPanelAndRowFollowTheSession)
 {
     auto& host = editor->effectPanel;
     for (int line : {3, 1, 4})
     {
         SCOPED_TRACE(line);
-        host.setFilterPanel(line);
-        EXPECT_EQ(editor->selectedLine, line);
+        processor.editorSession().selectLine(line);
         for (auto* row : editor->grids)
             EXPECT_EQ(row->isSelected(), row->getLine() == line) << "row " << row->getLine();
         for (int other = 0; other < numLines; ++other)
@@ -164,7 +164,7 @@ TEST_F(EditorTest, AnEffectChangeFromTheHostShowsTheMatchingPanelAndSelectsTheLi
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.getBounds(), columnOf(4));
     EXPECT_FALSE(host.effectPanel(4, 5).isVisible());
-    EXPECT_EQ(editor->selectedLine, 4);
+    EXPECT_EQ(processor.editorSession().selectedLine(), 4);
     EXPECT_TRUE(host.filterPanel(4).isVisible());
     EXPECT_EQ(host.effectBoxes[4]->getSelectedId(), 14);
 }

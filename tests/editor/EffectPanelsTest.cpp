@@ -231,7 +231,7 @@ TEST_F(EffectPanels, TogglesSwapTheirKnobsFromAClickAndFromTheHost)
     {
         auto panel = build(swap.make, processor, 1);
         CountingListener announcements;
-        processor.myReCreateLineChangeListener.addChangeListener(&announcements);
+        processor.editorSession().myReCreateLineChangeListener.addChangeListener(&announcements);
         const auto expectShown = [&](bool on, const char* how)
         {
             for (const auto& get : swap.shownWhenOff)
@@ -250,7 +250,7 @@ TEST_F(EffectPanels, TogglesSwapTheirKnobsFromAClickAndFromTheHost)
         testing_support::pumpMessages();
         expectShown(false, "after the host turned it off");
         EXPECT_EQ(announcements.count >= 2, true) << swap.name << ": each change announces the new line list";
-        processor.myReCreateLineChangeListener.removeChangeListener(&announcements);
+        processor.editorSession().myReCreateLineChangeListener.removeChangeListener(&announcements);
     }
 }
 
@@ -367,18 +367,19 @@ TEST_F(EditorTest, APressAnywhereOnAnEffectPanelSelectsItsLineAndDarkensIt)
     panel.setBounds(400, 300, 115, 245);
     editor->addAndMakeVisible(panel);
     putOnDesktop();
-    processor.editLine = 0;
+    auto& session = processor.editorSession();
+    session.selectLine(0);
     const auto backgroundAt = [&panel]
     { return panel.createComponentSnapshot(panel.getLocalBounds()).getPixelAt(6, 240); };
     EXPECT_EQ(backgroundAt(), backgroundColor);
 
     click(panel.room);
-    EXPECT_EQ(processor.editLine, 3);
+    EXPECT_EQ(session.selectedLine(), 3);
     EXPECT_EQ(backgroundAt(), juce::Colour(0xFF111111));
 
-    processor.editLine = 0;
+    session.selectLine(0);
     click(panel, {5, 200});
-    EXPECT_EQ(processor.editLine, 3);
+    EXPECT_EQ(session.selectedLine(), 3);
     editor->removeChildComponent(&panel);
 }
 
@@ -397,8 +398,8 @@ TEST_F(EffectPanels, RenderEveryPanel)
             ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
         }
         EXPECT_GT(file.getSize(), 0) << layout.name;
-        // editLine is 0, the panel's own line: the darkened background. The border's 1-wide stroke centred
-        // on x 2 covers half of pixel 2, so that pixel is half as bright as the background.
+        // The selected line is 0, the panel's own line: the darkened background. The border's 1-wide stroke
+        // centred on x 2 covers half of pixel 2, so that pixel is half as bright as the background.
         EXPECT_EQ(image.getPixelAt(6, 240), juce::Colour(0xFF111111)) << layout.name;
         EXPECT_EQ(image.getPixelAt(2, 120), juce::Colour(0xFF080808)) << layout.name;
     }

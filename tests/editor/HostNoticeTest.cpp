@@ -57,7 +57,7 @@ TEST_F(EditorWithPresets, EveryChangeOfTheCurvesMarksTheProjectModified)
         {"Clear Automation",
          [this]
          {
-             processor.setEffectModulationScreen(4, 1);
+             processor.editorSession().setEffectModulationScreen(4, 1);
              editor->modulationPanel.gridPanel->clearAutomation.onClick();
          }},
         {"Reset All", [this] { globalPanel().resetButton.onClick(); }},

@@ -88,7 +88,8 @@ class ModulationRowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        row = std::make_unique<EffectModulationLinePanel>(processor, 1, Stem::REVERBWETLEVEL, "Wet");
+        row = std::make_unique<EffectModulationLinePanel>(processor, processor.editorSession(), 1,
+                                                          Stem::REVERBWETLEVEL, "Wet");
         row->setSize(800, 100);
     }
 
@@ -174,7 +175,7 @@ TEST_F(EditorTest, ModulationScreenLaysOutTheReverbAndTheFilter)
 TEST(ModulationGridSettings, LaysOutAt167By205)
 {
     BramblewayAudioProcessor processor;
-    EffectModulationGridParampPanel panel(processor, 3);
+    EffectModulationGridParampPanel panel(processor, processor.editorSession(), 3);
     panel.setSize(167, 205);
     // Rows of 205 / 5 = 41; the right half starts at 83.
     const std::pair<juce::Component*, Rect> expected[] = {
@@ -194,7 +195,7 @@ TEST(ModulationGridSettings, ControlsFollowTheirLinesParameters)
     testing_support::setPlain(processor, lineParameterID(Stem::GridNum, 3), 12.0f);
     testing_support::setPlain(processor, lineParameterID(Stem::Speed, 3), 13.0f);
     testing_support::setPlain(processor, lineParameterID(Stem::SOLOSELECT, 3), 1.0f);
-    EffectModulationGridParampPanel panel(processor, 3);
+    EffectModulationGridParampPanel panel(processor, processor.editorSession(), 3);
     EXPECT_EQ(panel.gridKnob.getValue(), 12.0);
     EXPECT_EQ(panel.speedBox.getText(), "16n");
     EXPECT_TRUE(panel.solo.getToggleState());
@@ -260,7 +261,7 @@ TEST_F(EditorTest, SwitchingDelaySyncOnTheShownPanelSwapsTheTimeRowAtOnce)
 {
     putOnDesktop();
     setPlain(Stem::DELAYSYNC, 1, 0.0f);
-    processor.setEffectModulationScreen(2, 1);
+    processor.editorSession().setEffectModulationScreen(2, 1);
     auto& screen = editor->modulationPanel;
     auto* delay = dynamic_cast<DelayPanel*>(screen.getPanelOnShow());
     ASSERT_NE(delay, nullptr);
@@ -465,7 +466,7 @@ TEST_F(EditorTest, ClearAutomationFlattensEveryLineOfItsLineOnly)
                 for (auto& curve : automation[(size_t) line])
                     curve = drawn;
         });
-    processor.setEffectModulationScreen(4, 1);
+    processor.editorSession().setEffectModulationScreen(4, 1);
     auto& screen = editor->modulationPanel;
     // The last breakpoint's dot sits at a fifth of the height before, at the middle after.
     const auto dotAt = [](juce::Component& row, int y)
@@ -562,7 +563,7 @@ TEST(ModulationNotices, StayWithinTheirInstance)
             screen.setScreen(1, 3);
         }
         BramblewayAudioProcessor processor;
-        EffectModulationPanel screen{processor};
+        EffectModulationPanel screen{processor, processor.editorSession()};
     };
     Instance sender, bystander;
     ASSERT_FALSE(bystander.screen.rows.isEmpty());

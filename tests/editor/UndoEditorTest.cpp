@@ -55,7 +55,7 @@ public:
     // The screen of the line filter of a line; its last row is "Pan".
     EffectModulationLinePanel& panRow(int line)
     {
-        processor.setEffectModulationScreen(0, line);
+        processor.editorSession().setEffectModulationScreen(0, line);
         return *editor->modulationPanel.rows.getLast();
     }
 
@@ -247,7 +247,7 @@ TEST_F(EditorHistory, TheLineMenuOffersEveryOtherLineAndPastesOnlyWhatWasCopied)
     const auto itemsOf = [this](int line)
     {
         std::vector<std::pair<int, juce::String>> items;
-        const auto menu = lineMenu::build(processor, line);
+        const auto menu = lineMenu::build(processor.editorSession(), line);
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
             items.push_back(
                 {it.getItem().isEnabled ? it.getItem().itemID : -it.getItem().itemID, it.getItem().text});
@@ -264,25 +264,25 @@ TEST_F(EditorHistory, TheLineMenuOffersEveryOtherLineAndPastesOnlyWhatWasCopied)
 
     setBlock(0, 3, true);
     setPlain(Stem::LINEPAN, 0, -0.5f);
-    lineMenu::choose(processor, 0, lineMenu::copyItem);
+    lineMenu::choose(processor, processor.editorSession(), 0, lineMenu::copyItem);
     EXPECT_FALSE(processor.history().canUndo()) << "copying changes nothing";
     EXPECT_GT(itemsOf(2)[1].first, 0) << "Paste is offered once a line was copied";
 
-    lineMenu::choose(processor, 2, lineMenu::pasteItem);
+    lineMenu::choose(processor, processor.editorSession(), 2, lineMenu::pasteItem);
     EXPECT_EQ(block(2, 3), 1.0f);
     EXPECT_EQ(plain(Stem::LINEPAN, 2), plain(Stem::LINEPAN, 0));
     EXPECT_EQ(editor->grids[2]->blocks[3]->getToggleState(), true);
 
-    lineMenu::choose(processor, 2, lineMenu::swapItem + 4);
+    lineMenu::choose(processor, processor.editorSession(), 2, lineMenu::swapItem + 4);
     EXPECT_EQ(block(4, 3), 1.0f);
     EXPECT_EQ(block(2, 3), 0.0f);
 
-    lineMenu::choose(processor, 4, lineMenu::clearItem);
+    lineMenu::choose(processor, processor.editorSession(), 4, lineMenu::clearItem);
     EXPECT_EQ(block(4, 3), 0.0f);
 
     // Swapping a line with itself or dismissing the menu records nothing.
     for (const int item : {0, lineMenu::swapItem + 4})
-        lineMenu::choose(processor, 4, item);
+        lineMenu::choose(processor, processor.editorSession(), 4, item);
 
     for (const auto& [stepBack, line] :
          std::initializer_list<std::pair<const char*, int>>{{"clear", 4}, {"swap", 2}})

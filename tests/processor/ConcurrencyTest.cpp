@@ -105,7 +105,8 @@ TEST(Concurrency, ModulationRowEditsWhileTheAudioThreadProcesses)
     rig.set(lineParameterID(Stem::EFFECT, 1), 1.0f);
     for (int block = 0; block < 16; ++block)
         rig.set(blockParameterID(1, block), 1.0f);
-    EffectModulationLinePanel row(rig.processor, 1, Stem::REVERBWETLEVEL, "Wet");
+    EffectModulationLinePanel row(rig.processor, rig.processor.editorSession(), 1, Stem::REVERBWETLEVEL,
+                                  "Wet");
     row.setSize(400, 80);
 
     AudioThread audio(rig);

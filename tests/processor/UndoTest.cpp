@@ -2,6 +2,7 @@
 
 #include "BoundControls.h"
 #include "HostSpy.h"
+#include "LineOperations.h"
 #include "ProcessorHarness.h"
 #include "UserState.h"
 

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the editor's components share, kept by the processor so that it outlives every editor window: the
+// selected line, the line clipboard, the requests to open the automation-line screen and the notices
+// between the panels. Message thread only.
+
+#include "../LineOperations.h"
+
+#include <juce_events/juce_events.h>
+
+#include <optional>
+#include <vector>
+
+class EditorSession
+{
+public:
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        // Also when the line was already selected: its panels may have changed meanwhile.
+        virtual void lineSelected(int) {}
+        virtual void modulationScreenRequested(int /*effectType*/, int /*line*/) {}
+    };
+
+    void addListener(Listener& listener);
+    void removeListener(Listener& listener);
+
+    // The line whose panels the editor shows: line 0 until one is picked.
+    int selectedLine() const noexcept { return picked.value_or(0); }
+    // The grid rows mark no line until one is picked.
+    std::optional<int> pickedLine() const noexcept { return picked; }
+    void selectLine(int line);
+
+    // Asks an open editor to show the automation-line screen for an effect type (0: the line filter) and
+    // a line. Without an editor nothing keeps the request: a window opened later starts on the grid.
+    void setEffectModulationScreen(int effectType, int line);
+
+    // The line the user copied last, for pasting into another.
+    std::optional<LineSetup> lineClipboard;
+
+    // The first asks the automation-line screen to rebuild its rows; the second tells its rows that one
+    // of them switched a block.
+    juce::ChangeBroadcaster myReCreateLineChangeListener;
+    juce::ChangeBroadcaster myGridChangeListener;
+
+private:
+    template <typename Call> void tell(Call&& call);
+
+    std::optional<int> picked;
+    std::vector<Listener*> listeners;
+};
