@@ -19,10 +19,12 @@ EffectRig::EffectRig(int effectTypeToRun, double rate, int blockSize, int lineTo
     {
         const auto stem = (size_t) spec.stem;
         parameters[stem] = makeParameter(spec, lineParameterID(spec.stem, line), line);
-        // A parameter tree starts from the unsnapped default.
+        // A parameter tree starts from the unsnapped default, and a fresh tree state then writes the
+        // snapped one.
         const auto& parameter = *parameters[stem];
         values[stem] = parameter.getNormalisableRange().convertFrom0to1(parameter.getDefaultValue());
         stemValues[stem][(size_t) line] = &values[stem];
+        set(spec.stem, parameter.convertFrom0to1(parameter.getDefaultValue()));
     }
 
     const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) blockSize, (juce::uint32) maxChannels};
@@ -78,10 +80,8 @@ EffectRig::Channels EffectRig::runChannels(juce::int64 samples, const Signal& in
 
 void EffectRig::process(int numSamples, int numChannels)
 {
-    EffectContext context{buffer,      numSamples,  numChannels,
-                          sampleRate,  bpm,         playing,
-                          blockLength, stepMarkers, repeaterMarkers,
-                          ring,        lfos,        LineSettings(stemValues, automation, line)};
+    EffectContext context{buffer,      numSamples,  numChannels,     sampleRate, bpm,  playing,
+                          blockLength, stepMarkers, repeaterMarkers, ring,       lfos, settings()};
     visitEffect(effects, (size_t) effectType, [&context](auto& effect) { effect.process(context); });
 }
 

@@ -48,9 +48,10 @@ public:
 
     // As a host sets the parameter: snapped to its range and steps.
     void set(int stem, float plain);
-    float value(int stem) const { return values[(size_t) stem].load(); }
     // Draws the stem's automation line flat at m (-1 bottom .. +1 top).
     void automate(int stem, float m) { automation.values[(size_t) stem] = m; }
+    // The line's settings as the effect reads them.
+    LineSettings settings() { return {stemValues, automation, line}; }
 
     // Runs samples of the signal through the effect in blocks of the given size (the prepared size when
     // 0), telling it that the block has the given number of channels; every channel of the line buffer
