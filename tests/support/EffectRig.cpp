@@ -6,6 +6,26 @@
 
 namespace testing_support
 {
+Channels runInBlocks(juce::AudioBuffer<float>& buffer, juce::int64 samples, const Signal& input,
+                     int blockSize, const std::function<void(int length)>& process)
+{
+    Channels out;
+    for (juce::int64 done = 0; done < samples; done += blockSize)
+    {
+        const int length = (int) std::min<juce::int64>(blockSize, samples - done);
+        for (int channel = 0; channel < maxChannels; ++channel)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample(channel, i, input(channel, done + i));
+        process(length);
+        for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
+        {
+            const float* samplesOut = buffer.getReadPointer((int) channel);
+            out[channel].insert(out[channel].end(), samplesOut, samplesOut + length);
+        }
+    }
+    return out;
+}
+
 std::pair<float, float> FlatAutomation::calculateEffectModulation(int stem, int)
 {
     const float value = values[(size_t) stem];
@@ -61,21 +81,8 @@ EffectRig::Channels EffectRig::runChannels(juce::int64 samples, const Signal& in
     if (blockSize <= 0)
         blockSize = preparedBlockSize;
     jassert(blockSize <= preparedBlockSize);
-    Channels out;
-    for (juce::int64 done = 0; done < samples; done += blockSize)
-    {
-        const int length = (int) std::min<juce::int64>(blockSize, samples - done);
-        for (int channel = 0; channel < maxChannels; ++channel)
-            for (int i = 0; i < length; ++i)
-                buffer.setSample(channel, i, input(channel, done + i));
-        process(length, channels);
-        for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
-        {
-            const float* samplesOut = buffer.getReadPointer((int) channel);
-            out[channel].insert(out[channel].end(), samplesOut, samplesOut + length);
-        }
-    }
-    return out;
+    return runInBlocks(buffer, samples, input, blockSize,
+                       [this, channels](int length) { process(length, channels); });
 }
 
 void EffectRig::process(int numSamples, int numChannels)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -39,10 +40,17 @@ private:
     std::array<float, numStems> previous{};
 };
 
+using Channels = std::array<std::vector<float>, maxChannels>;
+
+// Fills every channel of the buffer with the next stretch of the signal, has process(length) work on
+// it, and collects what it left there, block by block. The signal's sample index counts from 0.
+Channels runInBlocks(juce::AudioBuffer<float>& buffer, juce::int64 samples, const Signal& input,
+                     int blockSize, const std::function<void(int length)>& process);
+
 class EffectRig
 {
 public:
-    using Channels = std::array<std::vector<float>, maxChannels>;
+    using Channels = testing_support::Channels;
 
     explicit EffectRig(int effectType, double sampleRate = 48000.0, int blockSize = 512, int line = 0);
 

@@ -8,12 +8,59 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::Channels;
 using testing_support::EffectRig;
+using testing_support::OpenProcessor;
 
 namespace
 {
 constexpr int noEffect = 0;
+constexpr int blockLength = 3 * 48000;
+
+// A block of the line starts at the first sample of a playing transport.
+void startABlock(bool& playing, int& lineBlockLength, SampleMarkers& step, SampleMarkers& repeater)
+{
+    playing = true;
+    lineBlockLength = blockLength;
+    step = {0, -1};
+    repeater = {0, -1};
+}
+
+// The effect run on the first line of a prepared processor, as its routine runs it.
+Channels runOnAProcessorsLine(int effectType, juce::int64 samples, const testing_support::Signal& input)
+{
+    OpenProcessor processor;
+    processor.prepareToPlay(48000.0, 512);
+    auto& line = processor.lines[0];
+    auto& audio = processor.audio;
+    audio.bpm = 120.0f;
+    startABlock(audio.playing, line.clock.blockLength, line.stepMarkers, line.repeaterOneMarkers);
+    line.effectIndex = (size_t) effectType;
+    return testing_support::runInBlocks(line.buffer, samples, input, 512,
+                                        [&](int length)
+                                        {
+                                            audio.numSamples = length;
+                                            auto context = line.effectContext(audio);
+                                            engine::visitActiveEffect(line, [&context](auto& effect)
+                                                                      { effect.process(context); });
+                                        });
+}
 } // namespace
+
+// What the rig hands an effect, a processor's line hands it too, so every effect sounds the same on both.
+TEST(EffectRig, EveryEffectSoundsOnItAsOnAPreparedProcessorsLine)
+{
+    for (int type = 0; type < numEffectTypes; ++type)
+    {
+        EffectRig rig(type);
+        startABlock(rig.playing, rig.blockLength, rig.stepMarkers, rig.repeaterMarkers);
+        const auto expected = runOnAProcessorsLine(type, 2 * 48000, testing_support::busy);
+        const auto actual = rig.runChannels(2 * 48000, testing_support::busy);
+        for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
+            EXPECT_EQ(actual[channel], expected[channel])
+                << effectChoicesStr[type] << ", channel " << channel;
+    }
+}
 
 // The chorus hears of its delay from the processor, not through its settings.
 TEST(EffectRig, StartsFromTheValuesOfAFreshProcessorsLine)
