@@ -116,8 +116,7 @@ void startABlock(EffectRig& rig)
 {
     rig.playing = true;
     rig.blockLength = 3 * 48000;
-    rig.stepMarkers = {0, -1};
-    rig.repeaterMarkers = {0, -1};
+    rig.startBlock(0);
 }
 
 // The effect as a fresh line plays it from its first block, with the settings under which it sounds.

@@ -100,4 +100,11 @@ void EffectRig::reset()
     repeaterMarkers.start = -1;
     forEachEffect(effects, [](auto& effect) { effect.reset(); });
 }
+
+void EffectRig::startBlock(int sample)
+{
+    stepMarkers.start = sample;
+    repeaterMarkers.start = sample;
+    effect<PitchShifterEffect>().startSlide(settings().live(Stem::PITCHSLIDEVALUE), sampleRate);
+}
 } // namespace testing_support

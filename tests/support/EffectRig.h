@@ -70,6 +70,9 @@ public:
     void process(int numSamples, int numChannels = 2);
     // What a host's reset does to a line: its buffers, markers and effects fall silent.
     void reset();
+    // The gate opens at this sample of the next block: the markers, and the pitch shifter's slide, as the
+    // sequencer sets them on a line.
+    void startBlock(int sample);
 
     template <typename Effect> Effect& effect() { return std::get<Effect>(effects); }
 

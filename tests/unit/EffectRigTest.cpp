@@ -16,25 +16,22 @@ namespace
 {
 constexpr int noEffect = 0;
 constexpr int blockLength = 3 * 48000;
+// Slides the pitch shifter from each block start.
+constexpr float slide = 0.5f;
 
-// A block of the line starts at the first sample of a playing transport.
-void startABlock(bool& playing, int& lineBlockLength, SampleMarkers& step, SampleMarkers& repeater)
-{
-    playing = true;
-    lineBlockLength = blockLength;
-    step = {0, -1};
-    repeater = {0, -1};
-}
-
-// The effect run on the first line of a prepared processor, as its routine runs it.
+// The effect run on the first line of a prepared processor, as its routine runs it, from the start of a
+// block at the first sample of a playing transport.
 Channels runOnAProcessorsLine(int effectType, juce::int64 samples, const testing_support::Signal& input)
 {
     OpenProcessor processor;
     processor.prepareToPlay(48000.0, 512);
+    testing_support::setPlain(processor, lineParameterID(Stem::PITCHSLIDEVALUE, 0), slide);
     auto& line = processor.lines[0];
     auto& audio = processor.audio;
     audio.bpm = 120.0f;
-    startABlock(audio.playing, line.clock.blockLength, line.stepMarkers, line.repeaterOneMarkers);
+    audio.playing = true;
+    line.clock.blockLength = blockLength;
+    line.startBlock(0, audio.sampleRate);
     line.effectIndex = (size_t) effectType;
     return testing_support::runInBlocks(line.buffer, samples, input, 512,
                                         [&](int length)
@@ -53,7 +50,10 @@ TEST(EffectRig, EveryEffectSoundsOnItAsOnAPreparedProcessorsLine)
     for (int type = 0; type < numEffectTypes; ++type)
     {
         EffectRig rig(type);
-        startABlock(rig.playing, rig.blockLength, rig.stepMarkers, rig.repeaterMarkers);
+        rig.set(Stem::PITCHSLIDEVALUE, slide);
+        rig.playing = true;
+        rig.blockLength = blockLength;
+        rig.startBlock(0);
         const auto expected = runOnAProcessorsLine(type, 2 * 48000, testing_support::busy);
         const auto actual = rig.runChannels(2 * 48000, testing_support::busy);
         for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
