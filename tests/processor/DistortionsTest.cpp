@@ -1,22 +1,23 @@
 // "Obs-DIST", "DISTORTION" and "DECIMATOR" on a line: their settings and automation lines, their ramps
 // and filters, and what extreme settings may never let out.
 
-#include "RoutineRig.h"
+#include "EffectRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+using testing_support::catalogueIndexOf;
+using testing_support::EffectRig;
 using testing_support::rms;
-using testing_support::RoutineRig;
 using testing_support::samplesOf;
 using testing_support::silence;
 
 namespace
 {
-constexpr auto obsDist = &testing_support::OpenProcessor::processBlockDistortion;
-constexpr auto distortion = &testing_support::OpenProcessor::processBlockDistortion2;
-constexpr auto decimator = &testing_support::OpenProcessor::processBlockDecimator;
+constexpr int obsDist = catalogueIndexOf<ObsDistEffect>();
+constexpr int distortion = catalogueIndexOf<DistortionEffect>();
+constexpr int decimator = catalogueIndexOf<DecimatorEffect>();
 constexpr int noAutomation = -1;
 
 // The effects' filter as a fresh one would run it: low-pass, resonance 0.3, a fixed cutoff.
@@ -43,7 +44,7 @@ void expectSamples(const std::vector<float>& actual, const std::vector<float>& e
 
 TEST(ObsDist, SoftLeavesTheLineBitExactWhateverTheDriveAndMix)
 {
-    RoutineRig rig(obsDist);
+    EffectRig rig(obsDist);
     rig.set(Stem::DISTMODE, 0.0f);
     rig.set(Stem::DISTDRIVE, 25.0f);
     rig.set(Stem::DISTMIX, 0.3f);
@@ -77,7 +78,7 @@ TEST(ObsDist, SettingsAndTheirAutomationLinesReachTheShaper)
     };
     for (const auto& c : cases)
     {
-        RoutineRig rig(obsDist);
+        EffectRig rig(obsDist);
         rig.set(Stem::DISTMODE, c.mode);
         rig.set(Stem::DISTDRIVE, c.drive);
         rig.set(Stem::DISTMIX, c.mix);
@@ -119,7 +120,7 @@ TEST(Distortion, ShapesBlendsAndLowPassFiltersEachSample)
 
     for (const auto& c : cases)
     {
-        RoutineRig rig(distortion);
+        EffectRig rig(distortion);
         rig.set(Stem::DISTMODE2, (float) dist2ChoicesStr.indexOf(c.mode));
         rig.set(Stem::DISTDRIVE2, 25.0f);
         rig.set(Stem::DISTTRESHOLD2, c.threshold);
@@ -133,8 +134,8 @@ TEST(Distortion, ShapesBlendsAndLowPassFiltersEachSample)
 
 TEST(Distortion, DriveThresholdAndCutoffGlideOverTenMillisecondsToTheirModulatedValues)
 {
-    RoutineRig rig(distortion);
-    const auto& distortion2 = std::get<DistortionEffect>(rig.processor.lines[0].effects);
+    EffectRig rig(distortion);
+    const auto& distortion2 = rig.effect<DistortionEffect>();
     const auto& state = distortion2.shaperState();
     const auto& filter = distortion2.filter(0);
     rig.set(Stem::DISTDRIVE2, 1.0f);
@@ -204,7 +205,7 @@ TEST(Distortions, NoShaperLetsANonFiniteValueOutOfTheLineAndTheFilterCarriesOn)
 {
     struct Case
     {
-        testing_support::OpenProcessor::EffectRoutine routine;
+        int effectType;
         int modeStem, driveStem, thresholdStem, mixStem;
         int modes;
     };
@@ -218,7 +219,7 @@ TEST(Distortions, NoShaperLetsANonFiniteValueOutOfTheLineAndTheFilterCarriesOn)
     { return 0.5f * std::sin(0.05f * (float) i + (float) channel); };
     for (const auto& c : cases)
     {
-        RoutineRig rig(c.routine);
+        EffectRig rig(c.effectType);
         rig.set(c.mixStem, 0.5f);
         for (int mode = 0; mode < c.modes; ++mode)
             for (float drive : {0.0f, 0.01f, 0.5f, 0.99f, 1.0f, 1.01f, 5.0f, 25.0f})
@@ -247,7 +248,7 @@ TEST(Distortions, NoShaperLetsANonFiniteValueOutOfTheLineAndTheFilterCarriesOn)
 
 TEST(Decimator, OneBitAtRateOneRoundsEverySampleTowardZeroToAHalf)
 {
-    RoutineRig rig(decimator);
+    EffectRig rig(decimator);
     rig.set(Stem::BITDECIMATOR, 1.0f);
     rig.set(Stem::RATEDECIMATOR, 1.0f);
     rig.set(Stem::CUTOFFDECIMATOR, 20000.0f);
@@ -288,7 +289,7 @@ TEST(Decimator, RateAndBitsHoldGroupsThatRestartWithEveryAudioBlock)
     };
     for (const auto& c : cases)
     {
-        RoutineRig rig(decimator);
+        EffectRig rig(decimator);
         rig.set(Stem::RATEDECIMATOR, c.rate);
         rig.set(Stem::BITDECIMATOR, c.bits);
         rig.set(Stem::CUTOFFDECIMATOR, 20000.0f);
@@ -310,10 +311,10 @@ TEST(Decimator, CutoffFollowsItsAutomationLineAndKeepsThePreviousCutoffAtTheBott
     // CUTOFFDECIMATOR 5000 after 1000: 0.25 + m, clamped to 0..1; 0 is ignored and 0.05 stays.
     for (const auto& c : {Case{"bottom", -1.0f, 0.05}, Case{"middle", 0.0f, 0.25}, Case{"top", 1.0f, 1.0}})
     {
-        RoutineRig rig(decimator);
+        EffectRig rig(decimator);
         rig.set(Stem::CUTOFFDECIMATOR, 1000.0f);
         rig.run(512, silence);
-        const auto& decimatorEffect = std::get<DecimatorEffect>(rig.processor.lines[0].effects);
+        const auto& decimatorEffect = rig.effect<DecimatorEffect>();
         ASSERT_NEAR(decimatorEffect.filter(1).getCutoff(), 0.05, 1e-7);
 
         rig.set(Stem::CUTOFFDECIMATOR, 5000.0f);

@@ -1,11 +1,13 @@
 // Every effect of the catalogue against what all effects promise: silence stays silence where the
-// effect keeps no tail, a host's reset empties every tail, a mono block leaves the second channel alone
-// where the effect follows the channel count, hostile input never reaches the host as anything but
-// finite numbers, and nothing allocates.
+// effect keeps no tail, a reset empties every tail, a mono block leaves the second channel alone where
+// the effect follows the channel count, hostile input never reaches the host as anything but finite
+// numbers, and nothing allocates. What an effect promises by itself is checked on the effect alone;
+// what the processor adds (its reset reaching the line filters, its mending of what an effect lets out,
+// its audio callback) on the whole processor.
 
 #include "AllocationCounter.h"
+#include "EffectRig.h"
 #include "HeldLineRig.h"
-#include "RoutineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ namespace
 {
 using held_line::busy;
 using held_line::noteUnit;
+using testing_support::EffectRig;
 using testing_support::EngineRig;
 using testing_support::Recording;
 
@@ -107,62 +110,78 @@ protected:
     const CatalogueEntry& entry() const { return effectCatalogue[(size_t) GetParam()]; }
 };
 
+// A block of the line starts with the first sample, on a playing transport, and lasts a dotted whole
+// note at 120 bpm, as on the lines of the processor tests below.
+void startABlock(EffectRig& rig)
+{
+    rig.playing = true;
+    rig.blockLength = 3 * 48000;
+    rig.startBlock(0);
+}
+
+// The effect as a fresh line plays it from its first block, with the settings under which it sounds.
+void playFromTheStart(EffectRig& rig)
+{
+    setAudible(rig.effectType, [&rig](int stem, float value) { rig.set(stem, value); });
+    startABlock(rig);
+}
+
+bool sounds(const EffectRig::Channels& channels)
+{
+    for (const auto& channel : channels)
+        for (float sample : channel)
+            if (sample != 0.0f)
+                return true;
+    return false;
+}
+
 TEST_P(EveryEffect, SilenceInGivesSilenceOutFromAFreshStart)
 {
-    EngineRig rig;
-    playOnEveryLine(rig, type());
-    EXPECT_FALSE(sounds(rig.run(oneSecond, held_line::silence)));
+    EffectRig rig(type());
+    playFromTheStart(rig);
+    EXPECT_FALSE(sounds(rig.runChannels(oneSecond, held_line::silence)));
 }
 
 // The catalogue's word on tails holds both ways: without one, the first silent block after sound is
 // exact silence; with one, something of the sound still rings in it.
 TEST_P(EveryEffect, SoundOutlastsItsInputExactlyWhenTheEffectHasATail)
 {
-    EngineRig rig;
-    playOnEveryLine(rig, type());
-    ASSERT_TRUE(sounds(rig.run(oneSecond, busy)));
-    EXPECT_EQ(sounds(rig.run(rig.preparedBlockSize, held_line::silence)), entry().hasTail);
+    EffectRig rig(type());
+    playFromTheStart(rig);
+    ASSERT_TRUE(sounds(rig.runChannels(oneSecond, busy)));
+    EXPECT_EQ(sounds(rig.runChannels(rig.preparedBlockSize, held_line::silence)), entry().hasTail);
 }
 
-// The line filters run too, so their states must empty as well.
 TEST_P(EveryEffect, AResetEmptiesEveryTail)
 {
-    EngineRig rig;
-    playOnEveryLine(rig, type());
-    rig.setForLines(Stem::FILTERTYPE, (float) filterChoicesStr.indexOf("LowPass"));
-    rig.run(oneSecond, busy);
-    rig.processor.reset();
-    EXPECT_FALSE(sounds(rig.run(oneSecond, held_line::silence)));
-    // And the effect still works afterwards.
-    EXPECT_TRUE(sounds(rig.run(oneSecond / 4, busy)));
+    EffectRig rig(type());
+    playFromTheStart(rig);
+    rig.runChannels(oneSecond, busy);
+    rig.reset();
+    EXPECT_FALSE(sounds(rig.runChannels(oneSecond, held_line::silence)));
+    // And the effect still works afterwards, from the next block on.
+    startABlock(rig);
+    EXPECT_TRUE(sounds(rig.runChannels(oneSecond / 4, busy)));
 }
 
 // JUCE's VST3 wrapper may reset a plug-in it has just prepared.
 TEST_P(EveryEffect, AResetRightAfterPreparingChangesNothing)
 {
-    EngineRig plain, reset;
+    EffectRig plain(type()), reset(type());
     for (auto* rig : {&plain, &reset})
-        playOnEveryLine(*rig, type());
-    reset.processor.reset();
-    const auto expected = plain.run(oneSecond, busy);
-    const auto actual = reset.run(oneSecond, busy);
-    for (int channel = 0; channel < maxChannels; ++channel)
-    {
-        EXPECT_EQ(actual.output[channel], expected.output[channel]) << channel;
-        for (int line = 0; line < numLines; ++line)
-            EXPECT_EQ(actual.lines[line][channel], expected.lines[line][channel]) << line << ", " << channel;
-    }
+        playFromTheStart(*rig);
+    reset.reset();
+    startABlock(reset);
+    const auto expected = plain.runChannels(oneSecond, busy);
+    const auto actual = reset.runChannels(oneSecond, busy);
+    for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
+        EXPECT_EQ(actual[channel], expected[channel]) << channel;
 }
 
 TEST_P(EveryEffect, AMonoBlockLeavesTheSecondChannelAloneWhereTheEffectFollowsTheChannelCount)
 {
-    testing_support::RoutineRig rig(&testing_support::OpenProcessor::processBlockEmpty);
-    rig.routine = rig.processor.effectRoutines[(size_t) type()];
-    setAudible(type(), [&rig](int stem, float value) { rig.set(stem, value); });
-    rig.engine.run(512); // the transport plays, as the repeater needs
-    rig.processor.lines[0].stepMarkers = {0, -1};
-    rig.processor.lines[0].repeaterOneMarkers = {0, -1};
-
+    EffectRig rig(type());
+    playFromTheStart(rig);
     const juce::int64 length = 4096;
     const auto out = rig.runChannels(length, busy, 512, 1);
     bool secondUntouched = true, firstChanged = false;
@@ -179,7 +198,65 @@ TEST_P(EveryEffect, AMonoBlockLeavesTheSecondChannelAloneWhereTheEffectFollowsTh
     EXPECT_EQ(firstChanged, type() != effectChoicesStr.indexOf("NO EFFECT"));
 }
 
-TEST_P(EveryEffect, HostileInputComesOutFinite)
+TEST_P(EveryEffect, ProcessingAndResettingAllocateNothing)
+{
+    EffectRig rig(type());
+    playFromTheStart(rig);
+    long allocations = 0;
+    int round = 0;
+    for (const int size : {512, 0, 1, 100, 511, 37, 512, 512, 512})
+    {
+        for (int channel = 0; channel < maxChannels; ++channel)
+            for (int i = 0; i < size; ++i)
+                rig.buffer.setSample(channel, i, busy(channel, i));
+        // The repeater's second algorithm takes the other paths.
+        rig.set(Stem::REPEATERTYPE, (float) (round % 2));
+        allocation_counter::Scope scope;
+        rig.process(size);
+        if (++round % 3 == 0)
+            rig.reset();
+        allocations += scope.count();
+    }
+    EXPECT_EQ(allocations, 0);
+}
+
+//======================================================================================================
+// The whole processor, every line playing the effect
+
+class EveryEffectInTheProcessor : public EveryEffect
+{
+};
+
+// The line filters run too, so their states must empty as well.
+TEST_P(EveryEffectInTheProcessor, AHostResetEmptiesEveryTail)
+{
+    EngineRig rig;
+    playOnEveryLine(rig, type());
+    rig.setForLines(Stem::FILTERTYPE, (float) filterChoicesStr.indexOf("LowPass"));
+    rig.run(oneSecond, busy);
+    rig.processor.reset();
+    EXPECT_FALSE(sounds(rig.run(oneSecond, held_line::silence)));
+    // And the effect still works afterwards.
+    EXPECT_TRUE(sounds(rig.run(oneSecond / 4, busy)));
+}
+
+TEST_P(EveryEffectInTheProcessor, AHostResetRightAfterPreparingChangesNothing)
+{
+    EngineRig plain, reset;
+    for (auto* rig : {&plain, &reset})
+        playOnEveryLine(*rig, type());
+    reset.processor.reset();
+    const auto expected = plain.run(oneSecond, busy);
+    const auto actual = reset.run(oneSecond, busy);
+    for (int channel = 0; channel < maxChannels; ++channel)
+    {
+        EXPECT_EQ(actual.output[channel], expected.output[channel]) << channel;
+        for (int line = 0; line < numLines; ++line)
+            EXPECT_EQ(actual.lines[line][channel], expected.lines[line][channel]) << line << ", " << channel;
+    }
+}
+
+TEST_P(EveryEffectInTheProcessor, HostileInputComesOutFinite)
 {
     for (int channels : {2, 1})
     {
@@ -190,7 +267,7 @@ TEST_P(EveryEffect, HostileInputComesOutFinite)
     }
 }
 
-TEST_P(EveryEffect, ProcessingAndResettingAllocateNothing)
+TEST_P(EveryEffectInTheProcessor, ProcessingAndResettingAllocateNothing)
 {
     EngineRig rig;
     playOnEveryLine(rig, type());
@@ -225,4 +302,6 @@ std::string effectName(const testing::TestParamInfo<int>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryEffect, testing::Range(0, (int) effectCatalogue.size()), effectName);
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryEffectInTheProcessor,
+                         testing::Range(0, (int) effectCatalogue.size()), effectName);
 } // namespace

@@ -1,20 +1,22 @@
 // "PITCH SHIFT" and "COMBFILTER" on a line: delays, pitch ratios, slides, the comb's delays, its LFO
 // and its automation ramp.
 
-#include "RoutineRig.h"
+#include "EffectRig.h"
+#include "EngineRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+using testing_support::catalogueIndexOf;
+using testing_support::EffectRig;
 using testing_support::EngineRig;
-using testing_support::RoutineRig;
 using testing_support::silence;
 
 namespace
 {
-constexpr auto pitchShifter = &testing_support::OpenProcessor::processBlockPitchShifter;
-constexpr auto combFilter = &testing_support::OpenProcessor::processBlockCombFilter;
+constexpr int pitchShifter = catalogueIndexOf<PitchShifterEffect>();
+constexpr int combFilter = catalogueIndexOf<CombFilterEffect>();
 constexpr double sampleRate = 48000.0;
 constexpr int noAutomation = -1;
 
@@ -53,7 +55,7 @@ double frequencyOf(const std::vector<float>& samples, size_t from, size_t to)
 TEST(PitchShifter, WithoutAShiftTheLineIsTheInputFiftyMillisecondsLater)
 {
     // Tap 1 sits at phase 0.5 with gain 1 and tap 0 at 0 with gain 0: a delay of 2400 samples.
-    RoutineRig rig(pitchShifter);
+    EffectRig rig(pitchShifter);
     const auto out = rig.runChannels(3 * 48000, noise);
     for (size_t channel = 0; channel < 2; ++channel)
         for (juce::int64 n = 2400; n < 3 * 48000; ++n)
@@ -91,7 +93,7 @@ TEST(PitchShifter, ShiftsTheFrequencyOfASineByTheRatioOfItsSettings)
     };
     for (const auto& c : cases)
     {
-        RoutineRig rig(pitchShifter);
+        EffectRig rig(pitchShifter);
         rig.set(Stem::PITCHVALUE, c.shift);
         rig.set(Stem::PITCHMUSICALSET, c.musical ? 1.0f : 0.0f);
         rig.set(Stem::PITCHMUSICALOCTAVE, c.octave);
@@ -105,9 +107,9 @@ TEST(PitchShifter, ShiftsTheFrequencyOfASineByTheRatioOfItsSettings)
 
 TEST(PitchShifter, OctaveUpMovesEachTapTenWindowsPerSecondBackwards)
 {
-    RoutineRig rig(pitchShifter);
+    EffectRig rig(pitchShifter);
     rig.set(Stem::PITCHVALUE, 1.0f);
-    const auto& phases = std::get<PitchShifterEffect>(rig.processor.lines[0].effects).tapPhases();
+    const auto& phases = rig.effect<PitchShifterEffect>().tapPhases();
     // Each sample moves a phase by (1 - 2) * 1000 / 100 / 48000; tap 0 wraps from 0 to 1 at once.
     rig.run(512, silence);
     EXPECT_NEAR(phases[0], 1.0 - 512.0 * 10.0 / sampleRate, 1e-6);
@@ -157,7 +159,7 @@ TEST(PitchShifter, SlideGlidesAnOctaveUpOverAboutFourSecondsOfEachBlock)
 TEST(CombFilter, WithoutADelayTheLineIsTwiceTheInput)
 {
     // Depth does not matter: the sweep scales with the delay.
-    RoutineRig rig(combFilter);
+    EffectRig rig(combFilter);
     rig.set(Stem::COBFILTERDELAY, 0.0f);
     rig.set(Stem::COMBFILTERDEPTH, 1.0f);
     const auto out = rig.run(48000 + 1024, noise);
@@ -174,7 +176,7 @@ TEST(CombFilter, WithoutADelayTheLineIsTwiceTheInput)
 TEST(CombFilter, TenMillisecondsWithoutDepthCombsAtFiveHundredAndEightySamples)
 {
     // 480 samples of delay and 10 * 10 samples of sweep, which stays when the depth is 0.
-    RoutineRig rig(combFilter);
+    EffectRig rig(combFilter);
     rig.set(Stem::COBFILTERDELAY, 10.0f);
     rig.set(Stem::COMBFILTERDEPTH, 0.0f);
     rig.run(10 * 512, silence); // the delay glides from 0 over 0.1 s
@@ -188,7 +190,7 @@ TEST(CombFilter, TenMillisecondsWithoutDepthCombsAtFiveHundredAndEightySamples)
 
 TEST(CombFilter, DelayAutomationRampsAcrossTheBlockFromItsPreviousValue)
 {
-    RoutineRig rig(combFilter);
+    EffectRig rig(combFilter);
     rig.set(Stem::COBFILTERDELAY, 5.0f);
     rig.set(Stem::COMBFILTERDEPTH, 0.0f);
     // A rising line: the delayed term tells how far back it read.
@@ -230,7 +232,7 @@ TEST(CombFilter, LfoRunsAtItsFreeOrSyncedRateWithTheirAutomationLines)
     };
     for (const auto& c : cases)
     {
-        RoutineRig rig(combFilter);
+        EffectRig rig(combFilter);
         rig.set(Stem::COMBFILTERSYNC, c.sync ? 1.0f : 0.0f);
         rig.set(Stem::COMBFILTEROFFREQ, c.rate);
         rig.set(Stem::COMBFILTEROFFREQSYNC, c.syncChoice);
@@ -238,7 +240,7 @@ TEST(CombFilter, LfoRunsAtItsFreeOrSyncedRateWithTheirAutomationLines)
         if (c.automated != noAutomation)
             rig.automate(c.automated, c.m);
         rig.run(512, silence);
-        const auto& lfo = rig.processor.lines[0].lfos.comb;
+        const auto& lfo = rig.lfos.comb;
         // The rate went to the wave that was selected before this block; the new wave sounds already.
         EXPECT_NEAR(lfo.oscillators[0].getFrequency(), c.hertz, 1e-4f) << c.name;
         EXPECT_EQ(lfo.waveType, 2) << c.name;

@@ -64,7 +64,7 @@ Recording EngineRig::run(juce::int64 samples, const Signal& input, int blockSize
         for (int line = 0; line < numLines; ++line)
             for (int channel = 0; channel < maxChannels; ++channel)
             {
-                const float* gated = processor.lineBuffers((size_t) line).getReadPointer(channel);
+                const float* gated = processor.lines[(size_t) line].buffer.getReadPointer(channel);
                 auto& into = recording.lines[line][channel];
                 into.insert(into.end(), gated, gated + length);
             }

@@ -1,68 +1,55 @@
-// What the distortions, decimator, pitch shifter, comb filter and reverb share: the routine contract
+// What the distortions, decimator, pitch shifter, comb filter and reverb share: the effect contract
 // (holding data, the channels they may touch) and staying inside their buffers at any rate and size.
 
-#include "RoutineRig.h"
+#include "EffectRig.h"
+#include "EngineRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+using testing_support::EffectRig;
 using testing_support::EngineRig;
 using testing_support::music;
-using testing_support::RoutineRig;
 
 namespace
 {
-using P = testing_support::OpenProcessor;
-
-struct Routine
-{
-    const char* name;
-    P::EffectRoutine routine;
-};
-const Routine routines[] = {
-    {"Obs-DIST", &P::processBlockDistortion},   {"DISTORTION", &P::processBlockDistortion2},
-    {"DECIMATOR", &P::processBlockDecimator},   {"PITCH SHIFT", &P::processBlockPitchShifter},
-    {"COMBFILTER", &P::processBlockCombFilter}, {"REVERB", &P::processBlockReverb},
-};
+const char* const underContract[] = {"Obs-DIST",    "DISTORTION", "DECIMATOR",
+                                     "PITCH SHIFT", "COMBFILTER", "REVERB"};
 } // namespace
 
-TEST(RoutineContract, EveryRoutineMarksItsLineAsHoldingDataEvenForAnEmptyBlock)
+TEST(EffectContract, EveryEffectMarksItsLineAsHoldingDataEvenForAnEmptyBlock)
 {
-    for (const auto& r : routines)
+    for (const char* name : underContract)
     {
-        EngineRig rig;
-        auto& line = rig.processor.lineBuffers(2);
-        line.clear();
-        rig.processor.audio.numSamples = 0;
-        juce::AudioBuffer<float> host(2, 0);
-        juce::MidiBuffer midi;
-        (rig.processor.*r.routine)(host, midi, 2);
-        EXPECT_FALSE(line.hasBeenCleared()) << r.name;
+        EffectRig rig(effectChoicesStr.indexOf(name), 48000.0, 512, 2);
+        rig.buffer.clear();
+        rig.process(0);
+        EXPECT_FALSE(rig.buffer.hasBeenCleared()) << name;
     }
 }
 
-TEST(RoutineContract, InAMonoBlockOnlyTheFirstChannelChanges)
+TEST(EffectContract, InAMonoBlockOnlyTheFirstChannelChanges)
 {
     // The reverb itself always runs stereo; only its gate follows the channel count.
-    for (const auto& r : routines)
+    for (const char* name : underContract)
     {
-        if (juce::String(r.name) == "REVERB")
+        if (juce::String(name) == "REVERB")
             continue;
-        RoutineRig rig(r.routine);
+        EffectRig rig(effectChoicesStr.indexOf(name));
         rig.set(Stem::DISTMODE, (float) distChoicesStr.indexOf("Square")); // "Soft" would change nothing
         const auto out = rig.runChannels(4096, music, 0, 1);
         bool firstChanged = false;
         for (size_t i = 0; i < 4096; ++i)
         {
-            ASSERT_EQ(out[1][i], music(1, (juce::int64) i)) << r.name << ", sample " << i;
+            ASSERT_EQ(out[1][i], music(1, (juce::int64) i)) << name << ", sample " << i;
             firstChanged = firstChanged || out[0][i] != music(0, (juce::int64) i);
         }
-        EXPECT_TRUE(firstChanged) << r.name;
+        EXPECT_TRUE(firstChanged) << name;
     }
 }
 
-TEST(RoutineContract, AnySampleRateAndBlockSizeKeepsReadsInsideTheRingAndTheOutputFinite)
+TEST(EffectContract, AnySampleRateAndBlockSizeKeepsReadsInsideTheRingAndTheOutputFinite)
 {
     // At 100 Hz the ring holds 100 samples while the comb sweeps up to 200 back; blocks of 2048 at
     // 1000 Hz are longer than the ring; the steepest pitch moves a tap by more than a window per sample.
@@ -105,8 +92,9 @@ TEST(RoutineContract, AnySampleRateAndBlockSizeKeepsReadsInsideTheRingAndTheOutp
                 EXPECT_GE(phase, 0.0) << c.sampleRate << " Hz";
                 EXPECT_LE(phase, 1.0) << c.sampleRate << " Hz";
             }
-            EXPECT_GE(rig.processor.lineRingBuffers(0).writeIndex, 0);
-            EXPECT_LT(rig.processor.lineRingBuffers(0).writeIndex, rig.processor.lineRingBuffers(0).size);
+            const auto& ring = rig.processor.lines[0].ringBuffer;
+            EXPECT_GE(ring.writeIndex, 0);
+            EXPECT_LT(ring.writeIndex, ring.size);
         }
     }
 }

@@ -1,0 +1,103 @@
+#pragma once
+
+// One effect of the catalogue driven through its EffectContext alone, block by block, as a line hands it
+// blocks: everything the context refers to is the rig's own, built as a prepared line builds it, and the
+// settings are a fresh plug-in's defaults until a test sets them. What comes out is the line buffer as
+// the effect left it, before anything after the effect could mend it.
+
+#include "Signals.h"
+#include "effects/LineEffects.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace testing_support
+{
+// The EFFECT choice whose class is Effect.
+template <typename Effect, size_t index = 0> constexpr int catalogueIndexOf()
+{
+    if constexpr (std::is_same_v<std::tuple_element_t<index, LineEffects>, Effect>)
+        return (int) index;
+    else
+        return catalogueIndexOf<Effect, index + 1>();
+}
+
+// Answers every automation line of the rig's line flat at the value a test drew, 0 (the knob's own
+// value) until then, and what it answered before, as the processor does.
+class FlatAutomation : public AutomationSource
+{
+public:
+    std::pair<float, float> calculateEffectModulation(int stem, int line) override;
+
+    std::array<float, numStems> values{};
+
+private:
+    std::array<float, numStems> previous{};
+};
+
+using Channels = std::array<std::vector<float>, maxChannels>;
+
+// Fills every channel of the buffer with the next stretch of the signal, has process(length) work on
+// it, and collects what it left there, block by block. The signal's sample index counts from 0.
+Channels runInBlocks(juce::AudioBuffer<float>& buffer, juce::int64 samples, const Signal& input,
+                     int blockSize, const std::function<void(int length)>& process);
+
+class EffectRig
+{
+public:
+    using Channels = testing_support::Channels;
+
+    explicit EffectRig(int effectType, double sampleRate = 48000.0, int blockSize = 512, int line = 0);
+
+    // As a host sets the parameter: snapped to its range and steps.
+    void set(int stem, float plain);
+    // Draws the stem's automation line flat at m (-1 bottom .. +1 top).
+    void automate(int stem, float m) { automation.values[(size_t) stem] = m; }
+    // The line's settings as the effect reads them.
+    LineSettings settings() { return {stemValues, automation, line}; }
+
+    // Runs samples of the signal through the effect in blocks of the given size (the prepared size when
+    // 0), telling it that the block has the given number of channels; every channel of the line buffer
+    // holds the signal. The signal's sample index counts from the start of this run.
+    std::vector<float> run(juce::int64 samples, const Signal& input, int blockSize = 0, int channels = 2);
+    Channels runChannels(juce::int64 samples, const Signal& input, int blockSize = 0, int channels = 2);
+    // One block of whatever the line buffer holds.
+    void process(int numSamples, int numChannels = 2);
+    // What a host's reset does to a line: its buffers, markers and effects fall silent.
+    void reset();
+    // The gate opens at this sample of the next block: the markers, and the pitch shifter's slide, as the
+    // sequencer sets them on a line.
+    void startBlock(int sample);
+
+    template <typename Effect> Effect& effect() { return std::get<Effect>(effects); }
+
+    const int effectType;
+    const double sampleRate;
+    const int preparedBlockSize;
+    const int line;
+
+    // The transport and the line's step clock as the effect sees them; the block length of a line not
+    // yet timed until a test sets one.
+    float bpm = 120.0f;
+    bool playing = false;
+    int blockLength = -1;
+
+    juce::AudioBuffer<float> buffer;
+    SampleMarkers stepMarkers;
+    SampleMarkers repeaterMarkers;
+    LineRingBuffer ring;
+    LineLfos lfos;
+    LineEffects effects;
+
+private:
+    std::array<std::unique_ptr<juce::RangedAudioParameter>, numStems> parameters;
+    std::array<std::atomic<float>, numStems> values{};
+    StemValues stemValues{};
+    FlatAutomation automation;
+};
+} // namespace testing_support
