@@ -189,15 +189,6 @@ protected:
     engine::LineFilterStage lineFilterStage;
     engine::Mixer mixer{*this};
 
-    juce::AudioBuffer<float>& lineBuffers(int line)
-    {
-        return lines[(size_t) line].buffer;
-    }
-    LineRingBuffer& lineRingBuffers(int line)
-    {
-        return lines[(size_t) line].ringBuffer;
-    }
-
     // For tests: off, every line is processed in full, idle or not.
     void setIdleSkipping(bool enabled) noexcept
     {

@@ -2,6 +2,9 @@
 
 // One effect line: everything it owns, from its step clock to its meter. The sequencer, the line-filter
 // stage, the effect routines and the mixer each work on the lines in turn; a line never sees another.
+// What were once the processor's per-line arrays are its members: lineBuffers[n] is lines[n].buffer,
+// lineRingBuffers[n] lines[n].ringBuffer, filterEnvelopes[n] lines[n].filterEnvelope; stepMarkers,
+// lineFilters and lfos keep their names.
 
 #include "../Filter.h"
 #include "../MyLfo.h"
