@@ -1,6 +1,6 @@
 #include "AllOtherEffectsPanel.h"
-#include "EffectPanelCatalogue.h"
-#include "ParameterLayout.h"
+#include "editor/EffectPanelCatalogue.h"
+#include "state/ParameterLayout.h"
 
 //==============================================================================
 NoEffectPanel::NoEffectPanel(BramblewayAudioProcessor& processorToUse, int lineToUse)

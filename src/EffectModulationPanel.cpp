@@ -1,5 +1,5 @@
 #include "EffectModulationPanel.h"
-#include "EffectPanelCatalogue.h"
+#include "editor/EffectPanelCatalogue.h"
 
 #include <cmath>
 #include <functional>

@@ -1,5 +1,5 @@
 #include "EffectsPanel.h"
-#include "EffectPanelCatalogue.h"
+#include "editor/EffectPanelCatalogue.h"
 
 namespace
 {

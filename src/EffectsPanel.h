@@ -5,7 +5,7 @@
 
 #include "AllOtherEffectsPanel.h"
 #include "FilterPanel.h"
-#include "GlobalPanel.h"
+#include "editor/GlobalPanel.h"
 #include "MyLookAndFeel.h"
 #include "PluginProcessor.h"
 #include "editor/EditorSession.h"

@@ -1,5 +1,5 @@
 #include "Grids.h"
-#include "LineMenu.h"
+#include "editor/LineMenu.h"
 
 #include <cmath>
 

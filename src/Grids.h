@@ -3,8 +3,8 @@
 // One grid row per line: the line's blocks, its own controls, the envelope and playhead strip above the
 // blocks and a level meter.
 
-#include "BoundControls.h"
-#include "GridColumns.h"
+#include "editor/BoundControls.h"
+#include "editor/GridColumns.h"
 #include "PluginProcessor.h"
 #include "editor/EditorSession.h"
 

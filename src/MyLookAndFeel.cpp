@@ -1,6 +1,6 @@
 #include "MyLookAndFeel.h"
 
-#include "ValueReadout.h"
+#include "editor/ValueReadout.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "PluginEditor.h"
 
-#include "ValueReadout.h"
+#include "editor/ValueReadout.h"
 
 #include <algorithm>
 

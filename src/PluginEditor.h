@@ -6,7 +6,7 @@
 #include "EffectModulationPanel.h"
 #include "EffectsPanel.h"
 #include "Grids.h"
-#include "LineMenu.h"
+#include "editor/LineMenu.h"
 #include "MyLookAndFeel.h"
 #include "PluginProcessor.h"
 #include "editor/EditorSession.h"

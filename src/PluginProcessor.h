@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AutomationLine.h"
-#include "DisplayState.h"
-#include "EditHistory.h"
-#include "EditorScale.h"
-#include "ParameterLayout.h"
+#include "engine/AutomationLine.h"
+#include "engine/DisplayState.h"
+#include "state/EditHistory.h"
+#include "editor/EditorScale.h"
+#include "state/ParameterLayout.h"
 #include "PresetFunctions.h"
 #include "SharedTables.h"
 #include "engine/Line.h"

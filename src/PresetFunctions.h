@@ -3,7 +3,7 @@
 // Preset records and the presets file: one JSON document in the plug-in's bundle folder, followed by a
 // zero byte, with one object per preset.
 
-#include "AutomationLine.h"
+#include "engine/AutomationLine.h"
 #include "SharedTables.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // selected line, the line clipboard, the requests to open the automation-line screen and the notices
 // between the panels. Message thread only.
 
-#include "../LineOperations.h"
+#include "LineOperations.h"
 
 #include <juce_events/juce_events.h>
 

@@ -7,7 +7,7 @@
 // lineFilters and lfos keep their names.
 
 #include "../Filter.h"
-#include "../MyLfo.h"
+#include "MyLfo.h"
 #include "../SharedTables.h"
 #include "../effects/EffectContext.h"
 #include "../effects/LineEffects.h"

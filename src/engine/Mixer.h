@@ -3,7 +3,7 @@
 // The mixer: each line panned, soloed and set to its volume, summed, blended with the dry input, set to the
 // master volume and softly saturated; and the lines' meters.
 
-#include "../DisplayState.h"
+#include "DisplayState.h"
 #include "Line.h"
 
 #include <array>

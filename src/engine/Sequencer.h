@@ -3,7 +3,7 @@
 // The grid sequencer: the bar clock and its global restarts, each line's step clock, and the gate that
 // lets a line's audio through while one of its blocks sounds. It publishes its position for the editor.
 
-#include "../DisplayState.h"
+#include "DisplayState.h"
 #include "Line.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // The state block a host stores: the framework's XML block of the parameter tree, with every automation
 // line among its attributes.
 
-#include "../AutomationLine.h"
+#include "../engine/AutomationLine.h"
 #include "../SharedTables.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 
 #include "AllOtherEffectsPanel.h"
 #include "EditorFixture.h"
-#include "ParameterLayout.h"
+#include "state/ParameterLayout.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 
 #include "FilterPanel.h"
 #include "EditorFixture.h"
-#include "ParameterLayout.h"
+#include "state/ParameterLayout.h"
 
 #include <cmath>
 #include <map>

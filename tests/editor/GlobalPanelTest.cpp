@@ -4,7 +4,7 @@
 #include "EngineRig.h"
 #include "QuietXErrors.h"
 
-#include "GlobalPanel.h"
+#include "editor/GlobalPanel.h"
 
 #include <gtest/gtest.h>
 

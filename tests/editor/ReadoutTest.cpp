@@ -2,7 +2,7 @@
 
 #include "EditorFixture.h"
 #include "HostSpy.h"
-#include "ValueReadout.h"
+#include "editor/ValueReadout.h"
 
 #include <functional>
 

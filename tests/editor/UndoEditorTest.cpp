@@ -2,7 +2,7 @@
 // on a line's number.
 
 #include "EditorFixture.h"
-#include "GlobalPanel.h"
+#include "editor/GlobalPanel.h"
 #include "UserState.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 // The user's undo history and the whole-line edits, on the processor alone.
 
-#include "BoundControls.h"
+#include "editor/BoundControls.h"
 #include "HostSpy.h"
-#include "LineOperations.h"
+#include "editor/LineOperations.h"
 #include "ProcessorHarness.h"
 #include "UserState.h"
 

@@ -1,6 +1,6 @@
 #include "EffectRig.h"
 
-#include "ParameterLayout.h"
+#include "state/ParameterLayout.h"
 
 #include <utility>
 

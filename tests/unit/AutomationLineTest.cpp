@@ -1,4 +1,4 @@
-#include "AutomationLine.h"
+#include "engine/AutomationLine.h"
 
 #include <gtest/gtest.h>
 

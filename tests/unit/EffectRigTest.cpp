@@ -4,7 +4,7 @@
 #include "EffectRig.h"
 #include "FakeHost.h"
 #include "OpenProcessor.h"
-#include "ParameterLayout.h"
+#include "state/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 

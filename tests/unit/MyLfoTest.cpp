@@ -1,4 +1,4 @@
-#include "MyLfo.h"
+#include "engine/MyLfo.h"
 #include "SharedTables.h"
 
 #include <gtest/gtest.h>

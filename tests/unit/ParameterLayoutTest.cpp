@@ -1,4 +1,4 @@
-#include "ParameterLayout.h"
+#include "state/ParameterLayout.h"
 #include "PluginProcessor.h"
 #include "ProcessorHarness.h"
 

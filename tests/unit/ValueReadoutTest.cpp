@@ -2,7 +2,7 @@
 // units comes back as the same value.
 
 #include "PluginProcessor.h"
-#include "ValueReadout.h"
+#include "editor/ValueReadout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Writes the factory presets file that the build puts into the bundle. Each preset starts from the
 // parameters' defaults and states only what makes it itself.
 
-#include "ParameterLayout.h"
+#include "state/ParameterLayout.h"
 #include "PresetFunctions.h"
 
 #include <iostream>

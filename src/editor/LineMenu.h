@@ -2,8 +2,8 @@
 
 // The menu a right-click on a line's number opens: copy, paste, swap with another line, clear.
 
-#include "PluginProcessor.h"
-#include "editor/EditorSession.h"
+#include "../PluginProcessor.h"
+#include "EditorSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

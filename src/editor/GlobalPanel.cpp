@@ -1,6 +1,6 @@
 #include "GlobalPanel.h"
 #include "PanelGrid.h"
-#include "ParameterLayout.h"
+#include "../state/ParameterLayout.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 // the message thread changed while it was open and the automation lines that differ, each before and
 // after. Host automation never opens a step and, arriving on the audio thread, is never counted in one.
 
-#include "AutomationLine.h"
-#include "SharedTables.h"
+#include "../engine/AutomationLine.h"
+#include "../SharedTables.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -4,7 +4,7 @@
 // (relaxed is enough for display) and the editor reads them on its timers. Nothing else of the engine is
 // visible to the editor.
 
-#include "SharedTables.h"
+#include "../SharedTables.h"
 
 #include <array>
 #include <atomic>

@@ -3,7 +3,7 @@
 // The fixed parameter set: IDs, kinds, ranges, defaults and creation order. Hosts store automation and
 // projects by ID and list parameters in creation order, so none of this may change.
 
-#include "SharedTables.h"
+#include "../SharedTables.h"
 
 #include <memory>
 #include <vector>

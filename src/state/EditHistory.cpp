@@ -1,5 +1,5 @@
 #include "EditHistory.h"
-#include "PluginProcessor.h"
+#include "../PluginProcessor.h"
 
 namespace
 {

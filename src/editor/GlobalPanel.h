@@ -3,7 +3,7 @@
 // The effect panel host's right-hand column with the preset controls.
 
 #include "BoundControls.h"
-#include "PluginProcessor.h"
+#include "../PluginProcessor.h"
 
 #include <functional>
 #include <vector>

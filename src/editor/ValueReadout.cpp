@@ -1,6 +1,6 @@
 #include "ValueReadout.h"
 
-#include "ParameterLayout.h"
+#include "../state/ParameterLayout.h"
 
 #include <cmath>
 #include <cstring>

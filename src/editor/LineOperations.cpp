@@ -1,6 +1,6 @@
 #include "LineOperations.h"
 #include "BoundControls.h"
-#include "PluginProcessor.h"
+#include "../PluginProcessor.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "EffectParameterPanel.h"
-#include "ParameterLayout.h"
+#include "../state/ParameterLayout.h"
 
 void randomiseKnob(juce::Slider& knob)
 {

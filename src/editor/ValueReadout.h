@@ -3,7 +3,7 @@
 // The editor's own way of showing and typing parameter values: with units and a sensible precision. Hosts
 // keep seeing the parameters' plain text; this is only what a producer reads over a knob and types into it.
 
-#include "SharedTables.h"
+#include "../SharedTables.h"
 
 #include <optional>
 

@@ -5,8 +5,8 @@
 
 #include "BoundControls.h"
 #include "PanelGrid.h"
-#include "PluginProcessor.h"
-#include "editor/EditorSession.h"
+#include "../PluginProcessor.h"
+#include "EditorSession.h"
 
 #include <initializer_list>
 #include <vector>

@@ -4,7 +4,7 @@
 // clear one. A set-up is the line's blocks, every setting of its own but solo, and its automation lines.
 // Each edit is one step of the user's history and reaches the host as the user's own changes.
 
-#include "AutomationLine.h"
+#include "../engine/AutomationLine.h"
 
 #include <vector>
 
