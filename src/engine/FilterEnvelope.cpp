@@ -48,19 +48,18 @@ void FilterEnvelope::fill(float* values, int count) noexcept
 {
     for (int done = 0; done < count;)
     {
-        switch (state)
+        if (state == State::idle)
         {
-        case State::idle:
             std::fill(values + done, values + count, 0.0f);
             return;
-        case State::sustain:
+        }
+        if (state == State::sustain)
+        {
             envelopeValue = parameters.sustain;
             std::fill(values + done, values + count, envelopeValue);
             return;
-        default:
-            done += fillStretchOfStage(values + done, count - done);
-            break;
         }
+        done += fillStretchOfStage(values + done, count - done);
     }
 }
 
@@ -99,9 +98,11 @@ int FilterEnvelope::fillStretchOfStage(float* values, int count) noexcept
         // Leaving the release resets the value to 0 whatever it reached.
         return fillStage(
             values, count, -releaseRate, [](float value) { return value <= 0.0f; }, 0.0f);
-    default:
-        return 0;
+    case State::idle:
+    case State::sustain:
+        break;
     }
+    return 0;
 }
 
 void FilterEnvelope::recalculateRates() noexcept
@@ -131,7 +132,8 @@ void FilterEnvelope::goToNextState() noexcept
     case State::release:
         reset();
         break;
-    default:
+    case State::idle:
+    case State::sustain:
         break;
     }
 }
