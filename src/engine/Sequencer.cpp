@@ -48,11 +48,6 @@ int noteValueSamples(float choice, double bpm, double sampleRate)
     }
     return toLength(base / (double) (1 << halvings));
 }
-
-float gridNumOf(const Line& line)
-{
-    return (float) juce::jlimit(1, numBlocks, (int) line.live(Stem::GridNum));
-}
 } // namespace
 
 Sequencer::Sequencer(DisplayState& displayToPublish) : display(displayToPublish)
@@ -76,10 +71,10 @@ void Sequencer::timeLines(Lines& lines, double bpm, double sampleRate) const
     for (auto& line : lines)
     {
         auto& clock = line.clock;
-        clock.gridNum = (int) gridNumOf(line);
+        clock.gridNum = juce::jlimit(1, numBlocks, (int) line.live(Stem::GridNum));
         clock.stepLength = noteValueSamples(line.live(Stem::Speed), bpm, sampleRate);
         clock.blockLength = noteValueSamples(line.live(Stem::Dur), bpm, sampleRate);
-        clock.lineLength = toLength((double) (gridNumOf(line) * (float) clock.stepLength));
+        clock.lineLength = toLength((double) ((float) clock.gridNum * (float) clock.stepLength));
 
         const auto duration = (float) clock.blockLength;
         clock.attackSamples = (juce::int64)(duration * line.live(Stem::LINEVOLATTACK) + 10.0f);
