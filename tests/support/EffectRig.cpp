@@ -47,15 +47,10 @@ EffectRig::EffectRig(int effectTypeToRun, double rate, int blockSize, int lineTo
         set(spec.stem, parameter.convertFrom0to1(parameter.getDefaultValue()));
     }
 
-    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32) blockSize, (juce::uint32) maxChannels};
-    buffer.setSize(maxChannels, blockSize);
-    buffer.clear();
-    for (auto* lfo : {&lfos.filter, &lfos.modulation, &lfos.comb})
-        lfo->setParamaters(spec);
-    ring.size = (int) sampleRate;
-    for (auto& channel : ring.channels)
-        channel.resize((size_t) ring.size, 0.0f);
-    forEachEffect(effects, [&spec](auto& effect) { effect.prepare(spec); });
+    for (size_t block = 0; block < (size_t) numBlocks; ++block)
+        blockValues[block] = &blockStates[block];
+    engineLine.bind(line, stemValues, blockValues, automation);
+    engineLine.prepare({sampleRate, (juce::uint32) blockSize, (juce::uint32) maxChannels});
 }
 
 void EffectRig::set(int stem, float plain)
@@ -87,24 +82,19 @@ EffectRig::Channels EffectRig::runChannels(juce::int64 samples, const Signal& in
 
 void EffectRig::process(int numSamples, int numChannels)
 {
-    EffectContext context{buffer,      numSamples,  numChannels,     sampleRate, bpm,  playing,
-                          blockLength, stepMarkers, repeaterMarkers, ring,       lfos, settings()};
-    visitEffect(effects, (size_t) effectType, [&context](auto& effect) { effect.process(context); });
+    engineLine.clock.blockLength = blockLength;
+    auto context = engineLine.effectContext({numSamples, numChannels, sampleRate, bpm, playing});
+    visitEffect(engineLine.effects, (size_t) effectType,
+                [&context](auto& effect) { effect.process(context); });
 }
 
 void EffectRig::reset()
 {
-    buffer.clear();
-    ring.clear();
-    stepMarkers = {};
-    repeaterMarkers.start = -1;
-    forEachEffect(effects, [](auto& effect) { effect.reset(); });
+    engineLine.reset();
 }
 
 void EffectRig::startBlock(int sample)
 {
-    stepMarkers.start = sample;
-    repeaterMarkers.start = sample;
-    effect<PitchShifterEffect>().startSlide(settings().live(Stem::PITCHSLIDEVALUE), sampleRate);
+    engineLine.startBlock(sample, sampleRate);
 }
 } // namespace testing_support

@@ -1,12 +1,12 @@
 #pragma once
 
 // One effect of the catalogue driven through its EffectContext alone, block by block, as a line hands it
-// blocks: everything the context refers to is the rig's own, built as a prepared line builds it, and the
+// blocks: the context comes from a line of the rig's own, prepared as the engine prepares one, and the
 // settings are a fresh plug-in's defaults until a test sets them. What comes out is the line buffer as
 // the effect left it, before anything after the effect could mend it.
 
 #include "Signals.h"
-#include "effects/LineEffects.h"
+#include "engine/Line.h"
 
 #include <array>
 #include <atomic>
@@ -74,7 +74,7 @@ public:
     // sequencer sets them on a line.
     void startBlock(int sample);
 
-    template <typename Effect> Effect& effect() { return std::get<Effect>(effects); }
+    template <typename Effect> Effect& effect() { return std::get<Effect>(engineLine.effects); }
 
     const int effectType;
     const double sampleRate;
@@ -87,17 +87,18 @@ public:
     bool playing = false;
     int blockLength = -1;
 
-    juce::AudioBuffer<float> buffer;
-    SampleMarkers stepMarkers;
-    SampleMarkers repeaterMarkers;
-    LineRingBuffer ring;
-    LineLfos lfos;
-    LineEffects effects;
-
 private:
     std::array<std::unique_ptr<juce::RangedAudioParameter>, numStems> parameters;
     std::array<std::atomic<float>, numStems> values{};
     StemValues stemValues{};
+    // Every block off: the rig never runs the sequencer, which is what reads them.
+    std::array<std::atomic<float>, numBlocks> blockStates{};
+    engine::BlockValueRow blockValues{};
     FlatAutomation automation;
+    engine::Line engineLine;
+
+public:
+    juce::AudioBuffer<float>& buffer = engineLine.buffer;
+    LineLfos& lfos = engineLine.lfos;
 };
 } // namespace testing_support
