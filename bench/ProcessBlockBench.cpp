@@ -17,6 +17,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <memory>
 
 namespace
 {
@@ -308,6 +309,23 @@ void residentMemory(benchmark::State& state)
         }
     }
 }
+
+// Opening the editor: its construction at the default size, and the heap it holds while open. The first
+// editor of a process loads fonts and look-and-feel tables once; those are not the editor's.
+void openEditor(benchmark::State& state)
+{
+    BramblewayAudioProcessor processor;
+    delete processor.createEditor();
+    for (auto _ : state)
+    {
+        const double heapBefore = heapBytes();
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        state.counters["heap_MiB"] = (heapBytes() - heapBefore) / (1024.0 * 1024.0);
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
 } // namespace
 
 // Registered first: the other cases compare themselves with it.
@@ -335,6 +353,7 @@ BENCHMARK_CAPTURE(processBlocks, worst_case,
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(lineFilterChains)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(openEditor)->Unit(benchmark::kMillisecond);
 BENCHMARK(residentMemory)->Arg(44100)->Arg(48000)->Arg(96000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -385,14 +385,6 @@ EffectModulationPanel::EffectModulationPanel(BramblewayAudioProcessor& processor
                                              EditorSession& sessionToUse)
     : processor(processorToUse), session(sessionToUse)
 {
-    for (int type = 0; type < numEffectTypes; ++type)
-        for (int l = 0; l < numLines; ++l)
-        {
-            auto& panel = panels[(size_t) type][(size_t) l];
-            panel = panelFactories[(size_t) type](processor, l);
-            addAndMakeVisible(*panel);
-        }
-
     closeButton.setButtonText("Close Window");
     closeButton.setTooltip("Back to the grid");
     closeButton.setColour(juce::TextButton::textColourOffId, juce::Colours::orange);
@@ -415,7 +407,13 @@ EffectModulationPanel::~EffectModulationPanel()
 
 void EffectModulationPanel::setScreen(int effectTypeToShow, int lineToShow)
 {
-    panelOnShow = panels[(size_t) effectTypeToShow][(size_t) lineToShow].get();
+    if (panelOnShow == nullptr || effectTypeToShow != effectType || lineToShow != line)
+    {
+        panelOnShow.reset();
+        panelOnShow = panelFactories[(size_t) effectTypeToShow](processor, lineToShow);
+        // Behind the buttons and rows, where a panel built up front would be.
+        addAndMakeVisible(*panelOnShow, 0);
+    }
     line = lineToShow;
     effectType = effectTypeToShow;
     if (!rows.isEmpty())
@@ -434,6 +432,7 @@ void EffectModulationPanel::closeScreen()
     removeRows();
     topPanel.reset();
     gridPanel.reset();
+    panelOnShow.reset();
 }
 
 void EffectModulationPanel::removeRows()
@@ -491,12 +490,8 @@ void EffectModulationPanel::paint(juce::Graphics& g)
 
 void EffectModulationPanel::resized()
 {
-    for (auto& type : panels)
-        for (auto& panel : type)
-            panel->setVisible(false);
     if (line < 0)
         return;
-    panelOnShow->setVisible(true);
 
     const int w = getWidth();
     const int h = getHeight();
@@ -511,9 +506,8 @@ void EffectModulationPanel::resized()
     const int th = juce::jmin(20, h - half);
     title.setBounds(leftW, 0, w - leftW, th);
 
-    for (auto& type : panels)
-        for (auto& panel : type)
-            panel->setBounds(leftW, th, w - leftW, h - half - th);
+    if (panelOnShow != nullptr)
+        panelOnShow->setBounds(leftW, th, w - leftW, h - half - th);
 
     const int c = juce::jmin(half, 70);
     closeButton.setBounds(leftW + 20, h - c + 15, juce::jmax(w - leftW - 40, 0), juce::jmax(c, 30) - 30);

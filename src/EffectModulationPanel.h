@@ -126,13 +126,13 @@ public:
 
     // Opens the screen for an effect type (0: the line filter, otherwise the effect index) on a line.
     void setScreen(int effectTypeToShow, int lineToShow);
-    // Drops the rows, the bar and the grid settings; line and effect type stay.
+    // Drops the rows, the bar, the grid settings and the panel; line and effect type stay.
     void closeScreen();
     void setEffectModulationLineScreen(int effectTypeToShow, int lineToShow);
 
     int getEffectType() const noexcept { return effectType; }
     int getLine() const noexcept { return line; }
-    juce::Component* getPanelOnShow() const noexcept { return panelOnShow; }
+    juce::Component* getPanelOnShow() const noexcept { return panelOnShow.get(); }
 
     // Its owner decides what closing the screen does.
     juce::TextButton closeButton;
@@ -148,11 +148,10 @@ private:
 
     BramblewayAudioProcessor& processor;
     EditorSession& session;
-    // The second set of panels, indexed by effect type and line; entry 0 holds the filter panels.
-    std::array<std::array<std::unique_ptr<juce::Component>, numLines>, numEffectTypes> panels;
     int line = -1;
     int effectType = -1;
-    juce::Component* panelOnShow = nullptr;
+    // The settings panel of the effect type on the line, built when the screen opens on them.
+    std::unique_ptr<juce::Component> panelOnShow;
     const int margin = 6;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectModulationPanel)

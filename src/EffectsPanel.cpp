@@ -3,9 +3,6 @@
 
 namespace
 {
-// One panel per EFFECT choice, created in the catalogue's order.
-constexpr const auto& panelKinds = effectPanelFactories;
-
 constexpr int filterWidth = 340;
 constexpr int headerHeight = 25;
 constexpr int columnWidth = 115;
@@ -25,10 +22,6 @@ EffectPanel::EffectPanel(BramblewayAudioProcessor& processorToUse, EditorSession
 
     for (int line = 0; line < numLines; ++line)
     {
-        addAndMakeVisible(filterPanels.add(new FilterPanel(processor, line)));
-        for (size_t choice = 0; choice < panelKinds.size(); ++choice)
-            addAndMakeVisible(effectPanels[choice].add(panelKinds[choice](processor, line).release()));
-
         auto* box = effectBoxes.add(new BoundBox());
         box->setColour(juce::ComboBox::textColourId, colourarray[line]);
         box->addItemList(effectChoicesStr, 1);
@@ -49,6 +42,7 @@ EffectPanel::EffectPanel(BramblewayAudioProcessor& processorToUse, EditorSession
         box->attach(tree, lineParameterID(Stem::EFFECT, line));
     }
     addAndMakeVisible(globalPanel);
+    showPanels();
     session.addListener(*this);
 }
 
@@ -72,21 +66,41 @@ void EffectPanel::lineSelected(int)
     repaint();
 }
 
+void EffectPanel::showPanels()
+{
+    // A line's panels go just below its header's box, filter panel first, where panels built up front
+    // would lie: at scales where neighbours share an edge pixel, the order decides what it shows.
+    const auto below = [this](juce::Component& panel, juce::Component* above, int line)
+    { addAndMakeVisible(panel, getIndexOfChildComponent(above != nullptr ? above : effectBoxes[line])); };
+    const int line = session.selectedLine();
+    if (shownFilter == nullptr || shownFilter->getLine() != line)
+    {
+        shownFilter.reset();
+        shownFilter = std::make_unique<FilterPanel>(processor, line);
+        below(*shownFilter, shownEffects[(size_t) line].panel.get(), line);
+    }
+    for (int l = 0; l < numLines; ++l)
+    {
+        auto& shown = shownEffects[(size_t) l];
+        const int choice = currentChoice(l);
+        if (shown.choice == choice)
+            continue;
+        shown.panel.reset();
+        shown.panel = effectPanelFactories[(size_t) choice](processor, l);
+        shown.choice = choice;
+        below(*shown.panel, nullptr, l);
+    }
+}
+
 void EffectPanel::resized()
 {
+    showPanels();
     const int w = getWidth();
     const int h = getHeight();
 
-    for (auto& kind : effectPanels)
-        for (auto* panel : kind)
-            panel->setVisible(false);
-    for (auto* panel : filterPanels)
-        panel->setVisible(false);
-
     const int fw = juce::jmin(w, filterWidth);
     const int currentLine = session.selectedLine();
-    filterPanels[currentLine]->setBounds(0, 0, fw, h);
-    filterPanels[currentLine]->setVisible(true);
+    shownFilter->setBounds(0, 0, fw, h);
 
     const int hh = juce::jmin(h, headerHeight);
     int headerX = fw, columnX = fw;
@@ -94,10 +108,7 @@ void EffectPanel::resized()
     for (int line = 0; line < numLines; ++line)
     {
         const int cw = juce::jmin(columnLeft, columnWidth);
-        const int choice = currentChoice(line);
-        auto& panel = effectPanel(line, choice);
-        panel.setBounds(clampedRect(columnX, hh, cw, h - hh));
-        panel.setVisible(true);
+        effectPanel(line).setBounds(clampedRect(columnX, hh, cw, h - hh));
 
         effectBoxes[line]->setColour(juce::ComboBox::textColourId, lineColour(line, line == currentLine));
 

@@ -23,18 +23,28 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    FilterPanel& filterPanel(int line) { return *filterPanels[line]; }
-    // The panel a line shows for an effect choice index (the order of effectChoicesStr).
-    juce::Component& effectPanel(int line, int choice) { return *effectPanels[(size_t) choice][line]; }
+    // The selected line's filter panel, the only one that exists.
+    FilterPanel& filterPanel() { return *shownFilter; }
+    // The panel of the effect a line plays, the only one of the line's effect panels that exists.
+    juce::Component& effectPanel(int line) { return *shownEffects[(size_t) line].panel; }
 
 private:
     int currentChoice(int line) const;
     void lineSelected(int) override;
+    // Builds what the selection and the effect choices show, and drops what they no longer show.
+    void showPanels();
+
+    // An effect panel and the EFFECT choice it was built for.
+    struct ShownEffect
+    {
+        std::unique_ptr<juce::Component> panel;
+        int choice = -1;
+    };
 
     BramblewayAudioProcessor& processor;
     EditorSession& session;
-    juce::OwnedArray<FilterPanel> filterPanels;
-    std::array<juce::OwnedArray<juce::Component>, numEffectTypes> effectPanels;
+    std::unique_ptr<FilterPanel> shownFilter;
+    std::array<ShownEffect, numLines> shownEffects;
     std::array<juce::RangedAudioParameter*, numLines> effectParameters{};
 
 public:

@@ -115,6 +115,7 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void randomise();
+    int getLine() const noexcept { return line; }
 
     juce::Label title;
 

@@ -65,7 +65,7 @@ TEST(Concurrency, EditorOpenAndRepaintingWhileAudioRuns)
         const int choice = round % numEffectTypes;
         rig.set(lineParameterID(Stem::EFFECT, line), (float) choice);
         rig.processor.editorSession().selectLine(line);
-        EXPECT_TRUE(editor.effectPanel.effectPanel(line, choice).isVisible()) << line << ", " << choice;
+        EXPECT_TRUE(editor.effectPanel.effectPanel(line).isVisible()) << line << ", " << choice;
         repaintAll();
 
         rig.processor.editorSession().setEffectModulationScreen(choice, line);

@@ -88,7 +88,7 @@ TEST_F(EditorTest, ScalesTheWholeLayoutFrom70To200Percent)
         {&editor->allPanel, {0, 220, 1040, 60}},       {&editor->effectPanel, {0, 280, 1040, 270}},
     };
     const auto atBaseSize = areasInEditor(*editor);
-    ASSERT_GT(atBaseSize.size(), 500u) << "every control of every panel";
+    ASSERT_GT(atBaseSize.size(), 350u) << "every control of every panel on show";
 
     for (const auto& s : scales)
     {

@@ -37,6 +37,7 @@ protected:
     // Each view of the selection shows line and only line.
     void expectEveryViewShows(int line)
     {
+        EXPECT_EQ(editor->effectPanel.filterPanel().getLine(), line);
         for (auto* row : editor->grids)
         {
             const int l = row->getLine();
@@ -44,7 +45,6 @@ protected:
             EXPECT_EQ(row->effectBox.findColour(juce::ComboBox::textColourId),
                       l == line ? colourarray[l].withAlpha(1.0f) : colourarray[l])
                 << "row " << l;
-            EXPECT_EQ(editor->effectPanel.filterPanel(l).isVisible(), l == line) << "filter panel " << l;
             EXPECT_EQ(editor->effectPanel.effectBoxes[l]->findColour(juce::ComboBox::textColourId),
                       l == line ? colourarray[l].withAlpha(1.0f) : colourarray[l])
                 << "header " << l;

@@ -62,20 +62,23 @@ protected:
 TEST_F(EffectPanelHost, PlacesTheFilterPanelAndEachLinesHeaderAndEffectColumn)
 {
     EXPECT_EQ(session.selectedLine(), 0);
-    EXPECT_EQ(host.filterPanel(0).getBounds(), juce::Rectangle<int>(0, 0, 340, 270));
+    EXPECT_EQ(host.filterPanel().getLine(), 0);
+    EXPECT_EQ(host.filterPanel().getBounds(), juce::Rectangle<int>(0, 0, 340, 270));
     for (int line = 0; line < numLines; ++line)
     {
         SCOPED_TRACE(line);
         EXPECT_EQ(host.soloButtons[line]->getBounds(), juce::Rectangle<int>(340 + 115 * line, 2, 15, 21));
         EXPECT_EQ(host.effectBoxes[line]->getBounds(), juce::Rectangle<int>(357 + 115 * line, 2, 96, 21));
         const int choice = (int) testing_support::plainValue(processor, lineParameterID(Stem::EFFECT, line));
-        EXPECT_EQ(host.effectPanel(line, choice).getBounds(), columnOf(line));
+        EXPECT_TRUE(panelClasses[(size_t) choice].second(host.effectPanel(line)));
+        EXPECT_EQ(host.effectPanel(line).getBounds(), columnOf(line));
         EXPECT_EQ(host.soloButtons[line]->getButtonText(), juce::String(line + 1));
         EXPECT_EQ(host.effectBoxes[line]->getNumItems(), numEffectTypes);
     }
     EXPECT_EQ(host.globalPanel.getBounds(), juce::Rectangle<int>(915, 0, 125, 270));
-    // The filter panel of line 0, one effect panel per line and the global panel; the other 69 are hidden.
+    // The filter panel of line 0, one effect panel per line and the global panel, and no panel besides.
     EXPECT_EQ(visiblePanels(host).size(), 7u);
+    EXPECT_EQ(host.getNumChildComponents(), 7 + 2 * numLines);
 }
 
 TEST_F(EffectPanelHost, EveryEffectChoiceShowsItsOwnPanelClassInTheLinesColumn)
@@ -87,12 +90,14 @@ TEST_F(EffectPanelHost, EveryEffectChoiceShowsItsOwnPanelClassInTheLinesColumn)
         setEffect(processor, line, choice);
         host.resized();
 
-        auto& panel = host.effectPanel(line, choice);
+        auto& panel = host.effectPanel(line);
         EXPECT_TRUE(isPanelClass(panel));
         EXPECT_TRUE(panel.isVisible());
         EXPECT_EQ(panel.getBounds(), columnOf(line));
         EXPECT_EQ(host.effectBoxes[line]->getSelectedId(), choice + 1);
+        // The panel of the line's previous effect is gone, not hidden.
         EXPECT_EQ(visiblePanels(host).size(), 7u);
+        EXPECT_EQ(host.getNumChildComponents(), 7 + 2 * numLines);
     }
 }
 
@@ -108,12 +113,15 @@ TEST_F(EffectPanelHost, SelectingALineSwapsTheFilterPanelAndLeavesTheColumnsWher
     for (int line = 0; line < numLines; ++line)
     {
         SCOPED_TRACE(line);
-        EXPECT_EQ(host.filterPanel(line).isVisible(), line == 3);
-        EXPECT_EQ(host.effectPanel(line, line + 1).getBounds(), columnOf(line));
+        EXPECT_TRUE(panelClasses[(size_t) line + 1].second(host.effectPanel(line)));
+        EXPECT_EQ(host.effectPanel(line).getBounds(), columnOf(line));
         const auto expectedText = line == 3 ? colourarray[line].withAlpha(1.0f) : colourarray[line];
         EXPECT_EQ(host.effectBoxes[line]->findColour(juce::ComboBox::textColourId), expectedText);
     }
-    EXPECT_EQ(host.filterPanel(3).getBounds(), juce::Rectangle<int>(0, 0, 340, 270));
+    EXPECT_EQ(host.filterPanel().getLine(), 3);
+    EXPECT_TRUE(host.filterPanel().isVisible());
+    EXPECT_EQ(host.filterPanel().getBounds(), juce::Rectangle<int>(0, 0, 340, 270));
+    EXPECT_EQ(visiblePanels(host).size(), 7u);
 }
 
 TEST_F(EffectPanelHost, PaintsEachHeaderInItsLineColourOpaqueOnlyForTheCurrentLine)
@@ -146,8 +154,8 @@ TEST_F(EditorTest, TheSelectedLinesFilterPanelAndRowFollowTheSession)
         processor.editorSession().selectLine(line);
         for (auto* row : editor->grids)
             EXPECT_EQ(row->isSelected(), row->getLine() == line) << "row " << row->getLine();
-        for (int other = 0; other < numLines; ++other)
-            EXPECT_EQ(host.filterPanel(other).isVisible(), other == line);
+        EXPECT_EQ(host.filterPanel().getLine(), line);
+        EXPECT_TRUE(host.filterPanel().isVisible());
     }
 }
 
@@ -159,13 +167,13 @@ TEST_F(EditorTest, AnEffectChangeFromTheHostShowsTheMatchingPanelAndSelectsTheLi
     setEffect(processor, 4, 13);
     testing_support::pumpMessages(50);
 
-    auto& panel = host.effectPanel(4, 13);
+    auto& panel = host.effectPanel(4);
     EXPECT_NE(dynamic_cast<DistortionPanel2*>(&panel), nullptr);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.getBounds(), columnOf(4));
-    EXPECT_FALSE(host.effectPanel(4, 5).isVisible());
     EXPECT_EQ(processor.editorSession().selectedLine(), 4);
-    EXPECT_TRUE(host.filterPanel(4).isVisible());
+    EXPECT_EQ(host.filterPanel().getLine(), 4);
+    EXPECT_TRUE(host.filterPanel().isVisible());
     EXPECT_EQ(host.effectBoxes[4]->getSelectedId(), 14);
 }
 

@@ -253,7 +253,17 @@ TEST_F(EditorTest, ModulationScreenOffersTheRowsOfEveryEffectAndToggleState)
             EXPECT_EQ(rows[i]->paramIndex, expected[(size_t) i].second)
                 << "type " << c.effectType << " row " << i;
         }
+        // The settings panel beside the rows is built for this effect on this line, and only while open.
+        auto* panel = editor->modulationPanel.getPanelOnShow();
+        if (c.effectType == 0)
+            ASSERT_NE(dynamic_cast<FilterPanel*>(panel), nullptr);
+        else
+            ASSERT_NE(dynamic_cast<EffectParameterPanel*>(panel), nullptr) << "type " << c.effectType;
+        EXPECT_EQ(c.effectType == 0 ? dynamic_cast<FilterPanel*>(panel)->getLine()
+                                    : dynamic_cast<EffectParameterPanel*>(panel)->getLine(),
+                  line);
         editor->closeModulationScreen();
+        EXPECT_EQ(editor->modulationPanel.getPanelOnShow(), nullptr);
     }
 }
 

@@ -114,7 +114,7 @@ TEST_F(ReadoutTest, TheTooltipWindowServesOnlyItsOwnEditor)
     editor->toFront(true);
     testing_support::pumpMessages(50);
     EditorTooltipWindow tips(*editor);
-    auto& knob = editor->effectPanel.filterPanel(0).cutOff;
+    auto& knob = editor->effectPanel.filterPanel().cutOff;
     EXPECT_EQ(tips.getTipFor(knob), describeStem(Stem::CutOff));
 
     CustomRoratySlider elsewhere;
@@ -140,7 +140,7 @@ TEST_F(ReadoutTest, HoveringOrDraggingAKnobShowsItsValueWithItsUnitInABubble)
 
     // The readout follows the parameter, in the units of the knob it belongs to.
     setPlain(Stem::CutOff, 0, 2500.0f);
-    auto& cutOff = editor->effectPanel.filterPanel(0).cutOff;
+    auto& cutOff = editor->effectPanel.filterPanel().cutOff;
     EXPECT_EQ(cutOff.getTextFromValue(cutOff.getValue()), "2.50 kHz");
     mouseAt(cutOff, cutOff.getLocalBounds().getCentre(), Mods(Mods::leftButtonModifier));
     EXPECT_NE(cutOff.getCurrentPopupDisplay(), nullptr) << "shown while dragging";
@@ -200,7 +200,7 @@ TEST_F(ReadoutTest, AModifierClickOpensABoxWhoseValueIsWrittenInOneGesture)
 
 TEST_F(ReadoutTest, TypedValuesAreReadInTheUnitsOfEachKnob)
 {
-    auto& filter = editor->effectPanel.filterPanel(0);
+    auto& filter = editor->effectPanel.filterPanel();
     const struct
     {
         std::function<CustomRoratySlider&()> knob;
