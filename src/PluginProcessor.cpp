@@ -20,6 +20,8 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
 
     createParameters();
     editHistory.listenToParameters();
+    // Two instances play their chance steps differently unless a state gives them one seed.
+    stepValues.setSeed((std::uint64_t) juce::Random::getSystemRandom().nextInt64());
     parameters.state = juce::ValueTree(juce::Identifier("Brambleway"));
     savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
 
@@ -31,7 +33,8 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     for (int line = 0; line < numLines; ++line)
     {
         auto& owner = lines[(size_t) line];
-        owner.bind(line, liveValues, blockValues[(size_t) line], *this);
+        owner.bind(line, {liveValues, blockValues[(size_t) line], *this, stepValues,
+                          *appendedValues[Appended::SWING][(size_t) line]});
         // An editor may open before the host prepares anything: its meters show silence.
         mixer.silenceMeters(owner);
         initLineAutomation(line);
@@ -75,6 +78,16 @@ void BramblewayAudioProcessor::createParameters()
 
     for (const auto& spec : globalParameterSpecs())
         addParameter(makeParameter(spec, valueTreeNames[spec.stem], 0));
+
+    const auto& appended = appendedParameterSpecs();
+    jassert((int) appended.size() == Appended::numStems);
+    for (int stem = 0; stem < Appended::numStems; ++stem)
+        for (int line = 0; line < (appended[(size_t) stem].perLine ? numLines : 1); ++line)
+        {
+            const auto id = appendedParameterID(stem, line);
+            addParameter(makeParameter(appended[(size_t) stem].spec, id, line));
+            appendedValues[(size_t) stem][(size_t) line] = parameters.getRawParameterValue(id);
+        }
 
     globalRestncBar = parameters.getRawParameterValue(valueTreeNames[Stem::GlobalRestncBar]);
     globalMixVolume = parameters.getRawParameterValue(valueTreeNames[Stem::GLOBALMIXVOLUME]);
@@ -222,6 +235,18 @@ void BramblewayAudioProcessor::flattenLines(std::vector<AutomationLine>& curves)
 void BramblewayAudioProcessor::tellHostStateChanged()
 {
     updateHostDisplay(ChangeDetails().withNonParameterStateChanged(true));
+}
+
+void BramblewayAudioProcessor::setStepValueAndTellHost(int line, int step, engine::StepValue value)
+{
+    stepValues.set(line, step, value);
+    tellHostStateChanged();
+}
+
+void BramblewayAudioProcessor::setSeedAndTellHost(std::uint64_t seed)
+{
+    stepValues.setSeed(seed);
+    tellHostStateChanged();
 }
 
 std::pair<float, float> BramblewayAudioProcessor::calculateEffectModulation(int paramIndex, int line)

@@ -131,6 +131,14 @@ public:
     std::array<std::vector<AutomationLine>, numLines> lineAutomation;
 
     //==================================================================================================
+    // Step values and the seed for chance, which no parameter holds. The audio thread reads them
+    // lock-free; the message thread changes them through these, so the host hears that the project changed.
+    engine::StepValue stepValue(int line, int step) const noexcept { return stepValues.get(line, step); }
+    void setStepValueAndTellHost(int line, int step, engine::StepValue value);
+    std::uint64_t seed() const noexcept { return stepValues.seed(); }
+    void setSeedAndTellHost(std::uint64_t seed);
+
+    //==================================================================================================
     // The line filter. Asks the audio thread to hand the line's four envelope times to its envelope at
     // the next block; it also does so by itself whenever they change.
     void setAdsrUpdate(int line);
@@ -237,6 +245,9 @@ private:
     // Per-line stems by stem index; the entries of "block" and of the three globals stay empty.
     StemValues liveValues{};
     std::array<engine::BlockValueRow, numLines> blockValues{};
+    // The parameters appended after the first set, by appended stem; a global one at line 0.
+    std::array<std::array<std::atomic<float>*, numLines>, Appended::numStems> appendedValues{};
+    engine::StepValueStore stepValues;
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float>* globalRestncBar = nullptr;
     std::atomic<float>* globalMixVolume = nullptr;

@@ -1,4 +1,5 @@
 #include "PresetFunctions.h"
+#include "state/ParameterLayout.h"
 
 #include <cmath>
 #include <mutex>
@@ -8,8 +9,13 @@ BramblewayProgram::BramblewayProgram(juce::String presetName)
     : blockStates((size_t) numLines, std::vector<int>((size_t) numBlocks, 0)),
       values((size_t) numLines, std::vector<float>((size_t) valueTreeNames.size(), 0.0f)),
       automation((size_t) numLines, std::vector<AutomationLine>((size_t) valueTreeNames.size())),
+      appendedValues((size_t) Appended::numStems, std::vector<float>((size_t) numLines, 0.0f)),
       name(std::move(presetName))
 {
+    for (int stem = 0; stem < Appended::numStems; ++stem)
+        for (int line = 0; line < numLines; ++line)
+            appendedValues[(size_t) stem][(size_t) line] =
+                appendedParameterSpecs()[(size_t) stem].spec.defaultFor(line);
 }
 
 namespace presets
@@ -40,6 +46,14 @@ bool computeAmbiguity(int stem)
         if (extendsByDigits(other, name) || extendsByDigits(name, other))
             return true;
     return false;
+}
+
+// Calls visit(stem, line) for each appended parameter, a global one at line 0.
+template <typename Visit> void forEachAppended(Visit&& visit)
+{
+    for (int stem = 0; stem < Appended::numStems; ++stem)
+        for (int line = 0; line < (appendedParameterSpecs()[(size_t) stem].perLine ? numLines : 1); ++line)
+            visit(stem, line);
 }
 
 void writeProgram(juce::DynamicObject& object, const BramblewayProgram& program)
@@ -79,6 +93,13 @@ void writeProgram(juce::DynamicObject& object, const BramblewayProgram& program)
             for (int line = 0; line < numLines; ++line)
                 object.setProperty(exactKey(k, line),
                                    encodeExact(program.automation[(size_t) line][(size_t) k]));
+
+    forEachAppended(
+        [&](int stem, int line)
+        {
+            object.setProperty(appendedParameterID(stem, line),
+                               (double) program.appendedValues[(size_t) stem][(size_t) line]);
+        });
 }
 
 AutomationLine readAutomation(const juce::var& object, int k, int line)
@@ -155,6 +176,14 @@ BramblewayProgram readProgram(const juce::var& object)
             program.automation[(size_t) line][(size_t) k] = readAutomation(object, k, line);
         }
     }
+    // Older records lack these keys and keep the defaults.
+    forEachAppended(
+        [&](int stem, int line)
+        {
+            const auto key = appendedParameterID(stem, line);
+            if (object.hasProperty(key))
+                program.appendedValues[(size_t) stem][(size_t) line] = number(key);
+        });
     return program;
 }
 } // namespace
@@ -297,9 +326,10 @@ std::uint64_t fingerprint(const BramblewayProgram& program)
     for (const auto& line : program.blockStates)
         for (int state : line)
             hash.add(state);
-    for (const auto& line : program.values)
-        for (float value : line)
-            hash.add(value);
+    for (const auto* table : {&program.values, &program.appendedValues})
+        for (const auto& row : *table)
+            for (float value : row)
+                hash.add(value);
     for (const auto& line : program.automation)
         for (const auto& points : line)
         {

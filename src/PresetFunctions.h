@@ -19,6 +19,9 @@ struct BramblewayProgram
     std::vector<std::vector<int>> blockStates;           // [line][block], 0 off or 1 on
     std::vector<std::vector<float>> values;              // [line][stem], plain values; globals at [0][stem]
     std::vector<std::vector<AutomationLine>> automation; // [line][stem]
+    // The parameters appended after the first set, plain: [appended stem][line], a global one at line 0.
+    // Records written before a parameter existed hold its default.
+    std::vector<std::vector<float>> appendedValues;
     juce::String name;
 };
 

@@ -74,6 +74,10 @@ BramblewayProgram BramblewayAudioProcessor::capturePreset(const juce::String& na
         for (int line = 0; line < numLines; ++line)
             program.values[(size_t) line][(size_t) k] = liveValue(k, line);
     }
+    for (int stem = 0; stem < Appended::numStems; ++stem)
+        for (int line = 0; line < numLines; ++line)
+            if (const auto* value = appendedValues[(size_t) stem][(size_t) line])
+                program.appendedValues[(size_t) stem][(size_t) line] = value->load();
     editLineAutomation(
         [&program](const auto& automation)
         {
@@ -108,6 +112,12 @@ void BramblewayAudioProcessor::applyPreset(const BramblewayProgram& program, int
                 setParameterPlain(lineParameterID(k, line), program.values[(size_t) line][(size_t) k]);
         }
     }
+
+    for (int stem = 0; stem < Appended::numStems; ++stem)
+        for (int line = 0; line < numLines; ++line)
+            if (appendedValues[(size_t) stem][(size_t) line] != nullptr)
+                setParameterPlain(appendedParameterID(stem, line),
+                                  program.appendedValues[(size_t) stem][(size_t) line]);
 
     // The curves and the preset number are no parameters: the host learns of them only if told.
     editLineAutomationAndTellHost(

@@ -109,6 +109,7 @@ const StemReadout readouts[] = {
     {Stem::COMBFILTERSYNC, U::onOff, "Lock the comb filter's sweep to the host's tempo"},
     {Stem::REPEATERTYPE, U::choice, "How the repeater loops its slice"},
     {Stem::REPEATERWINDOW, U::percent, "Length of the fade window around each repeat, as a share of the slice"},
+    {readoutStemOfAppended(Appended::SWING), U::wholePercent, "How late the second step of each pair starts: 50 % is straight, 75 % the most swung"},
 };
 // clang-format on
 
@@ -124,6 +125,8 @@ const StemReadout* findReadout(int stem)
 const ParameterSpec& specOf(int stem)
 {
     static const ParameterSpec blockSpec{Stem::block, ParameterKind::boolean, 0.0f, 1.0f, 0.0f};
+    if (stem >= numStems)
+        return appendedParameterSpecs()[(size_t) (stem - numStems)].spec;
     for (const auto* specs : {&perLineParameterSpecs(), &globalParameterSpecs()})
         for (const auto& spec : *specs)
             if (spec.stem == stem)
@@ -358,6 +361,8 @@ std::optional<double> parseUnclamped(int stem, const juce::String& text)
         return scaled(text, {{"", 1.0}, {"ms", 1.0}, {"s", 1000.0}});
     case U::percent:
         return scaled(text, {{"", 0.01}, {"%", 0.01}});
+    case U::wholePercent:
+        return scaled(text, {{"", 1.0}, {"%", 1.0}});
     case U::pan:
         return parsePan(text);
     case U::octaveShift:
@@ -425,6 +430,8 @@ juce::String formatReadout(int stem, double value)
         return formatTime(value / 1000.0);
     case U::percent:
         return trimmed(value * 100.0, 1) + "%";
+    case U::wholePercent:
+        return trimmed(value, 1) + " %";
     case U::pan:
         return formatPan(value);
     case U::octaveShift:
@@ -481,5 +488,9 @@ int stemOfParameterID(const juce::String& parameterID)
         for (int line = 0; line < numLines; ++line)
             if (parameterID == lineParameterID(spec.stem, line))
                 return spec.stem;
+    for (int stem = 0; stem < Appended::numStems; ++stem)
+        for (int line = 0; line < numLines; ++line)
+            if (parameterID == appendedParameterID(stem, line))
+                return readoutStemOfAppended(stem);
     return -1;
 }

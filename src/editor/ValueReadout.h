@@ -14,6 +14,7 @@ enum class UnitKind
     seconds,      // a time held in seconds, shown in ms below one second
     milliseconds, // a time held in milliseconds, shown the same way
     percent,      // a fraction 0..1 (or -1..1) shown in per cent
+    wholePercent, // a value held in per cent
     pan,          // -1 left .. +1 right
     octaveShift,  // a pitch held in octaves, shown in semitones
     semitones,
@@ -42,5 +43,11 @@ juce::String formatReadout(int stem, double plainValue);
 // A typed value in the stem's units, clamped to its range; nothing when the text makes no sense.
 std::optional<double> parseReadout(int stem, const juce::String& text);
 
-// The stem of a parameter ID ("CutOff3", "block27", "GLOBALDRYWET"), or -1.
+// The stem of a parameter ID ("CutOff3", "block27", "GLOBALDRYWET", "SWING2"), or -1.
 int stemOfParameterID(const juce::String& parameterID);
+
+// Appended parameters have readout stems after the table's: numStems + their appended stem.
+constexpr int readoutStemOfAppended(int appendedStem)
+{
+    return numStems + appendedStem;
+}

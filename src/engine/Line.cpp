@@ -30,13 +30,14 @@ bool isSilent(const juce::AudioBuffer<float>& buffer, int firstChannel)
 }
 } // namespace
 
-void Line::bind(int lineIndex, const StemValues& stemValues, const BlockValueRow& blockValueRow,
-                AutomationSource& automationSource)
+void Line::bind(int lineIndex, const LineSources& sources)
 {
     index = lineIndex;
-    values = &stemValues;
-    blocks = &blockValueRow;
-    automation = &automationSource;
+    values = &sources.stemValues;
+    blocks = &sources.blocks;
+    automation = &sources.automation;
+    steps = &sources.steps;
+    swingPercent = &sources.swing;
 }
 
 void Line::prepare(const juce::dsp::ProcessSpec& spec)

@@ -14,6 +14,7 @@
 #include "../effects/LineRingBuffer.h"
 #include "FilterEnvelope.h"
 #include "NonFinite.h"
+#include "StepValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -25,6 +26,17 @@ namespace engine
 {
 // The live value of each of a line's blocks.
 using BlockValueRow = std::array<std::atomic<float>*, numBlocks>;
+
+// Where a line reads what the host and the editor set: its settings, blocks, automation lines, step
+// values and swing.
+struct LineSources
+{
+    const StemValues& stemValues;
+    const BlockValueRow& blocks;
+    AutomationSource& automation;
+    const StepValueStore& steps;
+    const std::atomic<float>& swing;
+};
 
 // What every stage of the engine knows of the audio block being worked on.
 struct AudioBlock
@@ -62,9 +74,8 @@ struct LineClock
 class Line
 {
 public:
-    // Where the line reads its settings, blocks and automation lines; done once, before anything else.
-    void bind(int lineIndex, const StemValues& stemValues, const BlockValueRow& blockValueRow,
-              AutomationSource& automationSource);
+    // Done once, before anything else.
+    void bind(int lineIndex, const LineSources& sources);
 
     int number() const noexcept { return index; }
     float live(int stem) const noexcept
@@ -75,6 +86,10 @@ public:
     {
         return (*blocks)[(size_t) block]->load(std::memory_order_relaxed) == 1.0f;
     }
+    StepValue stepValue(int step) const noexcept { return steps->get(index, step); }
+    std::uint64_t seed() const noexcept { return steps->seed(); }
+    // The share of each pair of steps its first step lasts, 0.5 to 0.75.
+    float swing() const noexcept { return swingPercent->load(std::memory_order_relaxed) / 100.0f; }
     LineSettings settings() const { return {*values, *automation, index}; }
 
     // Sizes everything for blocks of up to spec.maximumBlockSize samples.
@@ -134,6 +149,8 @@ private:
     const StemValues* values = nullptr;
     const BlockValueRow* blocks = nullptr;
     AutomationSource* automation = nullptr;
+    const StepValueStore* steps = nullptr;
+    const std::atomic<float>* swingPercent = nullptr;
     std::atomic<bool> envelopeUpdateRequested{false};
 };
 

@@ -148,6 +148,22 @@ const std::vector<ParameterSpec>& globalParameterSpecs()
     return specs;
 }
 
+const std::vector<AppendedParameter>& appendedParameterSpecs()
+{
+    // The stem field of an appended spec is unused: its stem is the string beside it.
+    static const std::vector<AppendedParameter> specs{
+        // Percent of each pair of steps that its first step lasts: 50 is straight.
+        {"SWING", true, {-1, K::real, 50.0f, 75.0f, 50.0f, nullptr, 1.0f}},
+    };
+    return specs;
+}
+
+juce::String appendedParameterID(int appendedStem, int line)
+{
+    const auto& appended = appendedParameterSpecs()[(size_t) appendedStem];
+    return appended.perLine ? juce::String(appended.stem) + juce::String(line) : juce::String(appended.stem);
+}
+
 juce::String lineParameterID(int stem, int line)
 {
     return valueTreeNames[stem] + juce::String(line);

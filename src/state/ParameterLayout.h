@@ -42,7 +42,33 @@ struct ParameterSpec
 };
 
 inline constexpr int numPerLineParameters = numBlocks + 87;
-inline constexpr int numParameters = numLines * numPerLineParameters + 3;
+// The set the plug-in first shipped with; every later parameter is appended after these.
+inline constexpr int numFirstParameters = numLines * numPerLineParameters + 3;
+
+// A parameter added after the first set. A per-line one is five parameters, its stem and the line digit.
+struct AppendedParameter
+{
+    const char* stem;
+    bool perLine;
+    ParameterSpec spec;
+};
+
+// Creation order, fixed for each entry from the day it is added: append only.
+const std::vector<AppendedParameter>& appendedParameterSpecs();
+inline constexpr int numAppendedParameters = numLines; // SWING0 to SWING4
+inline constexpr int numParameters = numFirstParameters + numAppendedParameters;
+
+// Each appended stem's index in appendedParameterSpecs().
+namespace Appended
+{
+enum Stem : int
+{
+    SWING,
+    numStems
+};
+} // namespace Appended
+
+juce::String appendedParameterID(int appendedStem, int line);
 
 // The 87 per-line parameters after the 32 blocks, in creation order.
 const std::vector<ParameterSpec>& perLineParameterSpecs();

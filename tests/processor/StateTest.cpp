@@ -78,7 +78,7 @@ TEST_F(State, BlockIsTheFrameworksXmlBlockWithEveryCurve)
 
     const auto xml = juce::parseXML(text);
     ASSERT_NE(xml, nullptr);
-    EXPECT_EQ(xml->getNumChildElements(), 598);
+    EXPECT_EQ(xml->getNumChildElements(), numParameters);
     EXPECT_EQ(xml->getChildElement(0)->getTagName(), "PARAM");
     int counts = 0, coordinates = 0;
     for (int i = 0; i < xml->getNumAttributes(); ++i)
@@ -413,7 +413,7 @@ TEST_F(State, EveryParameterReportsExactlyWhatTheRestoredStateOrProgramHolds)
         ASSERT_EQ((float) child->getDoubleAttribute("value"), stored) << id;
         expected.push_back(ranged(parameter).convertTo0to1(stored));
     }
-    ASSERT_EQ(expected.size(), 598u);
+    ASSERT_EQ(expected.size(), (size_t) numParameters);
 
     for (const auto& carrier : carriers)
     {
@@ -447,7 +447,7 @@ TEST_F(State, ProgramsAndStatesSetParametersWithoutAGesture)
         auto processor = makeProcessor();
         testing_support::HostSpy host(*processor);
         carrier.apply(*processor, state);
-        EXPECT_GE(host.changes, 598) << carrier.what << ": the host still hears every value";
+        EXPECT_GE(host.changes, numParameters) << carrier.what << ": the host still hears every value";
         EXPECT_EQ(host.gestures, 0) << carrier.what;
     }
 }

@@ -49,7 +49,7 @@ EffectRig::EffectRig(int effectTypeToRun, double rate, int blockSize, int lineTo
 
     for (size_t block = 0; block < (size_t) numBlocks; ++block)
         blockValues[block] = &blockStates[block];
-    engineLine.bind(line, stemValues, blockValues, automation);
+    engineLine.bind(line, {stemValues, blockValues, automation, steps, swing});
     engineLine.prepare({sampleRate, (juce::uint32) blockSize, (juce::uint32) maxChannels});
 }
 

@@ -95,6 +95,8 @@ private:
     std::array<std::atomic<float>, numBlocks> blockStates{};
     engine::BlockValueRow blockValues{};
     FlatAutomation automation;
+    engine::StepValueStore steps;
+    std::atomic<float> swing{50.0f};
     engine::Line engineLine;
 
 public:

@@ -83,7 +83,7 @@ TEST(Lv2BundleData, DeclaresEveryParameterInOrderWithItsRangeDefaultAndChoices)
 
     BramblewayAudioProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ(parameters.size(), 598);
+    ASSERT_EQ(parameters.size(), numParameters);
     EXPECT_EQ(declared.size(), (size_t) parameters.size());
 
     juce::StringArray ids;

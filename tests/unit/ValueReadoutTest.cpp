@@ -78,6 +78,7 @@ TEST(ValueReadout, ShowsValuesWithTheirUnitsAndASensiblePrecision)
         {GLOBALMIXVOLUME, 0.0, "0 dB"},
         {ATTACKNAME, 0.001, "1.00 ms"},
         {ATTACKNAME, 0.011, "11.0 ms"},
+        {readoutStemOfAppended(Appended::SWING), 58.0, "58 %"},
         {DECAYNAME, 0.2, "200 ms"},
         {RELEASENAME, 2.5, "2.50 s"},
         {DELAYTIMEDELAY, 0.5, "500 ms"},
@@ -184,6 +185,8 @@ TEST(ValueReadout, ReadsTypedValuesInTheUnitsAProducerWouldType)
         {DISTDRIVE, "x12", 12.0},
         {DISTDRIVE, "3.5x", 3.5},
         {LFODEPTH, "2.5", 2.5},
+        {readoutStemOfAppended(Appended::SWING), "62 %", 62.0},
+        {readoutStemOfAppended(Appended::SWING), "80", 75.0},
     };
     for (const auto& c : cases)
     {
@@ -197,13 +200,19 @@ TEST(ValueReadout, TextShownForAValueIsReadBackAsThatValueInEveryUnit)
 {
     using namespace Stem;
     const std::pair<int, double> cases[] = {
-        {CutOff, 2500.0},        {RINGLOFREQ, 440.0},      {LineVolume, -6.5},   {LineVolume, -100.0},
-        {ATTACKNAME, 0.021},     {RELEASENAME, 3.2},       {CHORUSDELAY, 0.25},  {CHORUSDEPTH, 0.37},
-        {LINEPAN, -0.25},        {LINEPAN, 0.0},           {PITCHVALUE, 0.5},    {PITCHMUSICALFINE, -3.0},
-        {PITCHMUSICALOCTAVE, 2}, {RINGMUSICALFINE, -7.25}, {Speed, 14.0},        {LFOSYNCFREQ, 5.0},
-        {DISTMODE2, 10.0},       {COMBFILTERSYNC, 1.0},    {GridNum, 7.0},       {GlobalRestncBar, 3.0},
-        {BITDECIMATOR, 12.0},    {REPEATERDIVIDE, 5.0},    {RATEDECIMATOR, 4.5}, {RINGMUSICALOCTAVE, 9.0},
-        {REPEATEFADOUT, 0.75},
+        {CutOff, 2500.0},        {RINGLOFREQ, 440.0},
+        {LineVolume, -6.5},      {LineVolume, -100.0},
+        {ATTACKNAME, 0.021},     {RELEASENAME, 3.2},
+        {CHORUSDELAY, 0.25},     {CHORUSDEPTH, 0.37},
+        {LINEPAN, -0.25},        {LINEPAN, 0.0},
+        {PITCHVALUE, 0.5},       {PITCHMUSICALFINE, -3.0},
+        {PITCHMUSICALOCTAVE, 2}, {RINGMUSICALFINE, -7.25},
+        {Speed, 14.0},           {LFOSYNCFREQ, 5.0},
+        {DISTMODE2, 10.0},       {COMBFILTERSYNC, 1.0},
+        {GridNum, 7.0},          {GlobalRestncBar, 3.0},
+        {BITDECIMATOR, 12.0},    {REPEATERDIVIDE, 5.0},
+        {RATEDECIMATOR, 4.5},    {RINGMUSICALOCTAVE, 9.0},
+        {REPEATEFADOUT, 0.75},   {readoutStemOfAppended(Appended::SWING), 58.0},
     };
     std::set<UnitKind> kindsSeen;
     for (const auto& [stem, value] : cases)
