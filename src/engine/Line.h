@@ -52,7 +52,9 @@ struct AudioBlock
 struct LineClock
 {
     int gridNum = 1;
+    // A straight step; with swing, each pair of steps splits twice this as firstOfPair and the rest.
     int stepLength = 1;
+    int firstOfPair = 1;
     // -1 until the first block has been timed, as the editor sees it.
     int blockLength = -1;
     int lineLength = 0;
@@ -63,12 +65,30 @@ struct LineClock
     int blockStartStep = 0;
     // Samples since the cycle began.
     juce::int64 lineSampleCounter = 0;
+    // Cycles begun since the transport started, restarts included: with the step, what keys chance.
+    std::uint64_t cyclesBegun = 0;
+
+    // The gate's shape: from one Duration, or for a step with repeats from its share of the step.
+    int durationLength = 1;
+    float attackShare = 0.0f;
+    float decayShare = 0.0f;
+    int repeatCount = 1;
+    // Repeats of the sounding step still to start, and the step sample at which the next one starts.
+    int repeatsLeft = 0;
+    int nextRepeatAt = 0;
 
     float envelope = 0.0f;
     juce::int64 attackSamples = 0;
     juce::int64 decayStartSample = 0;
     float attackIncrement = 0.0f;
     float decayIncrement = 0.0f;
+
+    // The sounding step's level scales the gate; it glides to a new step's level only where the gate is
+    // already open, so an accent never clicks.
+    float level = 1.0f;
+    float levelTarget = 1.0f;
+    float levelIncrement = 0.0f;
+    int levelGlide = 0;
 };
 
 class Line

@@ -48,6 +48,17 @@ int noteValueSamples(float choice, double bpm, double sampleRate)
     }
     return toLength(base / (double) (1 << halvings));
 }
+
+// The first step of a pair at this swing, at least a sample shorter than the pair; the step itself when
+// straight.
+int firstOfPair(int stepLength, float swing)
+{
+    if (!(swing > 0.5f))
+        return stepLength;
+    const auto pair = 2 * (juce::int64) stepLength;
+    const auto first = std::llround((double) pair * (double) std::min(swing, 0.75f));
+    return (int) juce::jlimit((juce::int64) 1, std::max((juce::int64) 1, pair - 1), (juce::int64) first);
+}
 } // namespace
 
 Sequencer::Sequencer(DisplayState& displayToPublish) : display(displayToPublish)
@@ -73,23 +84,45 @@ void Sequencer::timeLines(Lines& lines, double bpm, double sampleRate) const
         auto& clock = line.clock;
         clock.gridNum = juce::jlimit(1, numBlocks, (int) line.live(Stem::GridNum));
         clock.stepLength = noteValueSamples(line.live(Stem::Speed), bpm, sampleRate);
-        clock.blockLength = noteValueSamples(line.live(Stem::Dur), bpm, sampleRate);
+        clock.firstOfPair = firstOfPair(clock.stepLength, line.swing());
+        clock.durationLength = noteValueSamples(line.live(Stem::Dur), bpm, sampleRate);
         clock.lineLength = toLength((double) ((float) clock.gridNum * (float) clock.stepLength));
-
-        const auto duration = (float) clock.blockLength;
-        clock.attackSamples = (juce::int64)(duration * line.live(Stem::LINEVOLATTACK) + 10.0f);
-        clock.decayStartSample = (juce::int64)(duration * (1.0f - line.live(Stem::LINEVOLDECAY)) - 10.0f);
-        clock.attackIncrement = 1.0f / (float) clock.attackSamples;
-        // Rounding of very long blocks could leave no room for the fall.
-        clock.decayIncrement =
-            1.0f / (float) juce::jmax((juce::int64) 1, clock.blockLength - clock.decayStartSample);
+        clock.attackShare = line.live(Stem::LINEVOLATTACK);
+        clock.decayShare = line.live(Stem::LINEVOLDECAY);
+        shapeGate(clock);
     }
+}
+
+int Sequencer::stepLengthOf(const LineClock& clock, int step)
+{
+    if (clock.firstOfPair == clock.stepLength || (step == clock.gridNum - 1 && clock.gridNum % 2 == 1))
+        return clock.stepLength;
+    return step % 2 == 0 ? clock.firstOfPair : 2 * clock.stepLength - clock.firstOfPair;
+}
+
+void Sequencer::shapeGate(LineClock& clock)
+{
+    clock.blockLength = clock.durationLength;
+    if (clock.repeatCount > 1)
+        clock.blockLength = std::max(
+            1, std::min(stepLengthOf(clock, clock.blockStartStep), clock.durationLength) / clock.repeatCount);
+
+    const auto duration = (float) clock.blockLength;
+    clock.attackSamples = (juce::int64)(duration * clock.attackShare + 10.0f);
+    clock.decayStartSample = (juce::int64)(duration * (1.0f - clock.decayShare) - 10.0f);
+    clock.attackIncrement = 1.0f / (float) clock.attackSamples;
+    // Rounding of very long blocks could leave no room for the fall.
+    clock.decayIncrement =
+        1.0f / (float) juce::jmax((juce::int64) 1, clock.blockLength - clock.decayStartSample);
 }
 
 void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const AudioBlock& audio,
                     int barsPerRestart, bool idleSkipping)
 {
     const int restarts = runBarClock(audio, barsPerRestart);
+    if (transportStarted)
+        for (auto& line : lines)
+            line.clock.cyclesBegun = 0;
     const float* channels[maxChannels] = {};
     for (int channel = 0; channel < audio.numChannels; ++channel)
         channels[channel] = input.getReadPointer(channel);
@@ -116,7 +149,7 @@ void Sequencer::publish(const Line& line)
     const auto& clock = line.clock;
     display.currentStep[l].store(clock.currentStep, std::memory_order_relaxed);
     display.stepSampleCounter[l].store(clock.stepSampleCounter, std::memory_order_relaxed);
-    display.stepLengthSamples[l].store(clock.stepLength, std::memory_order_relaxed);
+    display.stepLengthSamples[l].store(stepLengthOf(clock, clock.currentStep), std::memory_order_relaxed);
     display.lineSampleCounter[l].store(clock.lineSampleCounter, std::memory_order_relaxed);
     display.lineLengthSamples[l].store(clock.lineLength, std::memory_order_relaxed);
     display.blockSampleCounter[l].store(clock.blockSampleCounter, std::memory_order_relaxed);
@@ -134,6 +167,7 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
     int nextRestart = 0;
     for (int sample = 0; sample < audio.numSamples;)
     {
+        const int from = sample;
         if (nextRestart < restarts && restartSamples[(size_t) nextRestart] == sample)
         {
             ++nextRestart;
@@ -147,6 +181,7 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
             end = juce::jmin(end, restartSamples[(size_t) nextRestart]);
         runStretch(clock, gains + sample, end - sample);
         sample = end;
+        applyLevel(clock, gains + from, end - from);
     }
 
     for (int channel = 0; channel < audio.numChannels; ++channel)
@@ -160,9 +195,11 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
 // How many of the next samples only count: no step begins and no block ends on them.
 int Sequencer::samplesBeforeBoundary(const LineClock& clock)
 {
-    int count = clock.stepLength - 1 - clock.stepSampleCounter;
+    int count = stepLengthOf(clock, clock.currentStep) - 1 - clock.stepSampleCounter;
     if (clock.blockSampleCounter != -1)
         count = juce::jmin(count, clock.blockLength - 1 - clock.blockSampleCounter);
+    if (clock.repeatsLeft > 0 && clock.nextRepeatAt > clock.stepSampleCounter)
+        count = juce::jmin(count, clock.nextRepeatAt - 1 - clock.stepSampleCounter);
     return juce::jmax(0, count);
 }
 
@@ -200,7 +237,7 @@ void Sequencer::runStretch(LineClock& clock, float* gains, int count)
 void Sequencer::restartClock(LineClock& clock)
 {
     clock.currentStep = clock.gridNum - 1;
-    clock.stepSampleCounter = clock.stepLength - 1;
+    clock.stepSampleCounter = stepLengthOf(clock, clock.currentStep) - 1;
 }
 
 // No block sounds now and none can start before the block ends.
@@ -232,6 +269,11 @@ void Sequencer::countSilentSamples(LineClock& clock, int count)
 {
     if (count <= 0)
         return;
+    if (clock.firstOfPair != clock.stepLength)
+    {
+        countSwungSamples(clock, count);
+        return;
+    }
     clock.envelope = 0.0f;
     // A shorter step or grid than the counters were running on wraps them at the first step boundary.
     const juce::int64 position = clock.stepSampleCounter % clock.stepLength;
@@ -250,7 +292,28 @@ void Sequencer::countSilentSamples(LineClock& clock, int count)
         return;
     }
     const juce::int64 lastReturn = firstReturn + (stepsBegun - firstReturn) / clock.gridNum * clock.gridNum;
+    clock.cyclesBegun += (std::uint64_t)(1 + (stepsBegun - firstReturn) / clock.gridNum);
     clock.lineSampleCounter = count - (clock.stepLength - position + (lastReturn - 1) * clock.stepLength);
+}
+
+// Steps of two lengths: a step at a time, each counted in one go up to the sample that begins the next.
+void Sequencer::countSwungSamples(LineClock& clock, int count)
+{
+    clock.envelope = 0.0f;
+    while (count > 0)
+    {
+        const int onlyCounting = stepLengthOf(clock, clock.currentStep) - 1 - clock.stepSampleCounter;
+        if (onlyCounting > 0)
+        {
+            const int counted = std::min(count, onlyCounting);
+            clock.stepSampleCounter += counted;
+            clock.lineSampleCounter += counted;
+            count -= counted;
+            continue;
+        }
+        countSample(clock);
+        --count;
+    }
 }
 
 // An idle line's buffer is cleared, which the mixer and meters pass over; any other line is gated as
@@ -273,7 +336,8 @@ int Sequencer::runBarClock(const AudioBlock& audio, int barsPerRestart)
     const int barLength = toLength(audio.sampleRate * beatsPerBar / (double) (audio.bpm / 60.0f));
     int bars = barCounter;
     // The next sample then begins a bar that restarts every line.
-    if (audio.playing && !wasPlaying)
+    transportStarted = audio.playing && !wasPlaying;
+    if (transportStarted)
     {
         bars = barsPerRestart - 1;
         barSampleCounter = barLength - 1;
@@ -305,8 +369,7 @@ int Sequencer::runBarClock(const AudioBlock& audio, int barsPerRestart)
 void Sequencer::advanceLineClock(Line& line, int sample, double sampleRate)
 {
     auto& clock = line.clock;
-    ++clock.lineSampleCounter;
-    clock.stepSampleCounter = wrapIncrement(clock.stepSampleCounter, clock.stepLength);
+    const bool stepBegins = countSample(clock);
 
     if (clock.blockSampleCounter != -1)
     {
@@ -318,18 +381,91 @@ void Sequencer::advanceLineClock(Line& line, int sample, double sampleRate)
         }
     }
 
-    if (clock.stepSampleCounter == 0)
+    if (stepBegins)
+        beginStep(line, sample, sampleRate);
+    else if (clock.repeatsLeft > 0 && clock.stepSampleCounter == clock.nextRepeatAt)
+        startRepeat(line, sample, sampleRate);
+}
+
+// Counts one sample; true when it begins a step.
+bool Sequencer::countSample(LineClock& clock)
+{
+    ++clock.lineSampleCounter;
+    clock.stepSampleCounter = wrapIncrement(clock.stepSampleCounter, stepLengthOf(clock, clock.currentStep));
+    if (clock.stepSampleCounter != 0)
+        return false;
+    clock.currentStep = wrapIncrement(clock.currentStep, clock.gridNum);
+    if (clock.currentStep == 0)
     {
-        clock.currentStep = wrapIncrement(clock.currentStep, clock.gridNum);
-        if (clock.currentStep == 0)
-            clock.lineSampleCounter = 0;
-        if (line.isBlockOn(clock.currentStep))
-        {
-            clock.blockSampleCounter = 1;
-            clock.blockStartStep = clock.currentStep;
-            line.startBlock(sample, sampleRate);
-        }
+        clock.lineSampleCounter = 0;
+        ++clock.cyclesBegun;
     }
+    return true;
+}
+
+// A step whose block is on sounds, unless its chance says otherwise for this occurrence.
+void Sequencer::beginStep(Line& line, int sample, double sampleRate)
+{
+    auto& clock = line.clock;
+    clock.repeatsLeft = 0;
+    const int step = clock.currentStep;
+    if (!line.isBlockOn(step))
+        return;
+    const auto value = line.stepValue(step);
+    if (!chancePlays(line.seed(), line.number(), step, clock.cyclesBegun, value.chance))
+        return;
+
+    clock.blockStartStep = step;
+    clock.repeatCount = value.repeats;
+    startSounding(line, sample, sampleRate);
+    setLevel(clock, (float) value.level / 100.0f);
+    clock.repeatsLeft = value.repeats - 1;
+    if (clock.repeatsLeft > 0)
+        clock.nextRepeatAt = stepLengthOf(clock, step) / value.repeats;
+}
+
+// Repeat k of n starts k/n of the way through the step.
+void Sequencer::startRepeat(Line& line, int sample, double sampleRate)
+{
+    auto& clock = line.clock;
+    startSounding(line, sample, sampleRate);
+    const int started = clock.repeatCount - --clock.repeatsLeft;
+    clock.nextRepeatAt =
+        (int) ((juce::int64) started * stepLengthOf(clock, clock.blockStartStep) / clock.repeatCount);
+}
+
+void Sequencer::startSounding(Line& line, int sample, double sampleRate)
+{
+    line.clock.blockSampleCounter = 1;
+    shapeGate(line.clock);
+    line.startBlock(sample, sampleRate);
+}
+
+void Sequencer::setLevel(LineClock& clock, float level)
+{
+    clock.levelTarget = level;
+    clock.levelGlide = 0;
+    if (clock.envelope == 0.0f || clock.level == level)
+    {
+        clock.level = level;
+        return;
+    }
+    clock.levelGlide = (int) std::min<juce::int64>(std::numeric_limits<int>::max(), clock.attackSamples);
+    clock.levelIncrement = (level - clock.level) / (float) clock.levelGlide;
+}
+
+void Sequencer::applyLevel(LineClock& clock, float* gains, int count)
+{
+    int i = 0;
+    for (; i < count && clock.levelGlide > 0; ++i)
+    {
+        clock.level = --clock.levelGlide > 0 ? clock.level + clock.levelIncrement : clock.levelTarget;
+        gains[i] *= clock.level;
+    }
+    // At full level the gate stays as it is, bit for bit.
+    if (clock.level != 1.0f)
+        for (; i < count; ++i)
+            gains[i] *= clock.level;
 }
 
 float Sequencer::nextEnvelopeValue(LineClock& clock)

@@ -29,6 +29,13 @@ public:
     // Where the editor sees the line.
     void publish(const Line& line);
 
+    // How long a step of the line lasts, swing included: the first of each pair lasts firstOfPair, the
+    // second the rest of the pair, and the last step of an odd grid is straight.
+    static int stepLengthOf(const LineClock& clock, int step);
+    // The gate's length and slopes for the sounding step: one Duration, or with repeats their share of
+    // the shorter of the step and the Duration.
+    static void shapeGate(LineClock& clock);
+
 private:
     int runBarClock(const AudioBlock& audio, int barsPerRestart);
     void gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts);
@@ -38,9 +45,16 @@ private:
     static bool isSilentThroughBlock(const Line& line);
     void countSilentBlock(LineClock& clock, int restarts, int numSamples) const;
     static void countSilentSamples(LineClock& clock, int count);
+    static void countSwungSamples(LineClock& clock, int count);
     static void writeSilence(Line& line, const float* const* input, const AudioBlock& audio);
     static void advanceLineClock(Line& line, int sample, double sampleRate);
+    static bool countSample(LineClock& clock);
+    static void beginStep(Line& line, int sample, double sampleRate);
+    static void startRepeat(Line& line, int sample, double sampleRate);
+    static void startSounding(Line& line, int sample, double sampleRate);
     static float nextEnvelopeValue(LineClock& clock);
+    static void setLevel(LineClock& clock, float level);
+    static void applyLevel(LineClock& clock, float* gains, int count);
 
     DisplayState& display;
     // Samples of the current block at which every line restarts.
@@ -50,5 +64,7 @@ private:
     int barSampleCounter = 0;
     int barCounter = 0;
     bool wasPlaying = false;
+    // The transport started at this block: the lines count their cycles afresh.
+    bool transportStarted = false;
 };
 } // namespace engine

@@ -60,8 +60,16 @@ TEST(Allocation, ProcessingSeveralSecondsAllocatesNothing)
     rig.set("FILTERAPPLYEFFECT2", 1.0f);
     rig.set("SOLOSELECT3", 1.0f);
     for (int line = 0; line < numLines; ++line)
+    {
         for (int block = 0; block < 16; block += 1 + line % 2)
+        {
             rig.set(blockParameterID(line, block), 1.0f);
+            // Every step value in use: levels, chance and rolls.
+            rig.processor.setStepValueAndTellHost(line, block,
+                                                  {20 + block * 5, 30 + block * 4, 1 + block % 4});
+        }
+        rig.set(appendedParameterID(Appended::SWING, line), 50.0f + 5.0f * (float) line);
+    }
     rig.processor.editLineAutomation(
         [](auto& automation)
         {
