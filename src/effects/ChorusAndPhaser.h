@@ -72,7 +72,9 @@ private:
     void setAndUpdate(float& setting, float value);
     void update();
     float nextCoefficient() noexcept;
-    template <int channels> void processChannels(float* const* samples, int numSamples) noexcept;
+    void processMono(float* samples, int numSamples) noexcept;
+    // Both channels side by side in the lanes of one register.
+    void processStereo(float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     float rate = 1.0f, depth = 0.5f, feedback = 0.0f, mix = 0.5f;
