@@ -131,13 +131,10 @@ float AllPassPhaser::nextCoefficient() noexcept
     return g / (1 + g);
 }
 
-void AllPassPhaser::processMono(float* samples, int numSamples) noexcept
+template <typename Cascade> void AllPassPhaser::forEachSample(int numSamples, Cascade&& cascade) noexcept
 {
-    // A local copy, so the cascade stays in registers whatever the sample pointer may alias.
-    auto state = channelStates[0];
     float g = coefficient;
     int counter = updateCounter;
-
     for (int i = 0; i < numSamples; ++i)
     {
         if (counter == 0)
@@ -146,17 +143,27 @@ void AllPassPhaser::processMono(float* samples, int numSamples) noexcept
         const float feedbackNow = feedbackGain.getNextValue();
         const float wet = wetGain.getNextValue();
         const float dry = dryGain.getNextValue();
-        const float x = samples[i];
-        float y = x - state.fedBack;
-        for (float& s : state.stages)
-            y = allPassStage(y, g, s);
-        state.fedBack = y * feedbackNow;
-        samples[i] = y * wet + x * dry;
+        cascade(i, {g, feedbackNow, wet, dry});
     }
-
-    channelStates[0] = state;
     coefficient = g;
     updateCounter = counter;
+}
+
+void AllPassPhaser::processMono(float* samples, int numSamples) noexcept
+{
+    // A local copy, so the cascade stays in registers whatever the sample pointer may alias.
+    auto state = channelStates[0];
+    forEachSample(numSamples,
+                  [&](int i, const SampleSettings& now)
+                  {
+                      const float x = samples[i];
+                      float y = x - state.fedBack;
+                      for (float& s : state.stages)
+                          y = allPassStage(y, now.coefficient, s);
+                      state.fedBack = y * now.feedback;
+                      samples[i] = y * now.wet + x * now.dry;
+                  });
+    channelStates[0] = state;
 }
 
 namespace
@@ -189,27 +196,20 @@ void AllPassPhaser::processStereo(float* left, float* right, int numSamples) noe
     for (size_t k = 0; k < (size_t) numStages; ++k)
         stages[k] = channelLanes(l.stages[k], r.stages[k]);
     __m128 fedBack = channelLanes(l.fedBack, r.fedBack);
-    float g = coefficient;
-    int counter = updateCounter;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (counter == 0)
-            g = nextCoefficient();
-        counter = (counter + 1) % samplesPerUpdate;
-        const __m128 feedbackNow = _mm_set1_ps(feedbackGain.getNextValue());
-        const __m128 wet = _mm_set1_ps(wetGain.getNextValue());
-        const __m128 dry = _mm_set1_ps(dryGain.getNextValue());
-        const __m128 gLanes = _mm_set1_ps(g);
-        const __m128 x = channelLanes(left[i], right[i]);
-        __m128 y = _mm_sub_ps(x, fedBack);
-        for (auto& s : stages)
-            y = allPassStageLanes(y, gLanes, s);
-        fedBack = _mm_mul_ps(y, feedbackNow);
-        const __m128 out = _mm_add_ps(_mm_mul_ps(y, wet), _mm_mul_ps(x, dry));
-        left[i] = _mm_cvtss_f32(out);
-        right[i] = rightLane(out);
-    }
+    forEachSample(numSamples,
+                  [&](int i, const SampleSettings& now)
+                  {
+                      const __m128 x = channelLanes(left[i], right[i]);
+                      const __m128 g = _mm_set1_ps(now.coefficient);
+                      __m128 y = _mm_sub_ps(x, fedBack);
+                      for (auto& s : stages)
+                          y = allPassStageLanes(y, g, s);
+                      fedBack = _mm_mul_ps(y, _mm_set1_ps(now.feedback));
+                      const __m128 out = _mm_add_ps(_mm_mul_ps(y, _mm_set1_ps(now.wet)),
+                                                    _mm_mul_ps(x, _mm_set1_ps(now.dry)));
+                      left[i] = _mm_cvtss_f32(out);
+                      right[i] = rightLane(out);
+                  });
 
     for (size_t k = 0; k < (size_t) numStages; ++k)
     {
@@ -218,8 +218,6 @@ void AllPassPhaser::processStereo(float* left, float* right, int numSamples) noe
     }
     channelStates[0].fedBack = _mm_cvtss_f32(fedBack);
     channelStates[1].fedBack = rightLane(fedBack);
-    coefficient = g;
-    updateCounter = counter;
 }
 
 void AllPassPhaser::process(const juce::dsp::ProcessContextReplacing<float>& context) noexcept
