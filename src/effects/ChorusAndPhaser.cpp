@@ -1,6 +1,7 @@
 #include "ChorusAndPhaser.h"
 
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -130,15 +131,10 @@ float AllPassPhaser::nextCoefficient() noexcept
     return g / (1 + g);
 }
 
-template <int channels> void AllPassPhaser::processChannels(float* const* samples, int numSamples) noexcept
+template <typename Cascade> void AllPassPhaser::forEachSample(int numSamples, Cascade&& cascade) noexcept
 {
-    // Local copies, so the cascade stays in registers whatever the sample pointers may alias.
-    std::array<ChannelState, (size_t) channels> states;
-    for (size_t c = 0; c < (size_t) channels; ++c)
-        states[c] = channelStates[c];
     float g = coefficient;
     int counter = updateCounter;
-
     for (int i = 0; i < numSamples; ++i)
     {
         if (counter == 0)
@@ -147,22 +143,81 @@ template <int channels> void AllPassPhaser::processChannels(float* const* sample
         const float feedbackNow = feedbackGain.getNextValue();
         const float wet = wetGain.getNextValue();
         const float dry = dryGain.getNextValue();
-        for (int c = 0; c < channels; ++c)
-        {
-            auto& state = states[(size_t) c];
-            const float x = samples[c][i];
-            float y = x - state.fedBack;
-            for (float& s : state.stages)
-                y = allPassStage(y, g, s);
-            state.fedBack = y * feedbackNow;
-            samples[c][i] = y * wet + x * dry;
-        }
+        cascade(i, {g, feedbackNow, wet, dry});
     }
-
-    for (size_t c = 0; c < (size_t) channels; ++c)
-        channelStates[c] = states[c];
     coefficient = g;
     updateCounter = counter;
+}
+
+void AllPassPhaser::processMono(float* samples, int numSamples) noexcept
+{
+    // A local copy, so the cascade stays in registers whatever the sample pointer may alias.
+    auto state = channelStates[0];
+    forEachSample(numSamples,
+                  [&](int i, const SampleSettings& now)
+                  {
+                      const float x = samples[i];
+                      float y = x - state.fedBack;
+                      for (float& s : state.stages)
+                          y = allPassStage(y, now.coefficient, s);
+                      state.fedBack = y * now.feedback;
+                      samples[i] = y * now.wet + x * now.dry;
+                  });
+    channelStates[0] = state;
+}
+
+namespace
+{
+// Lane 0 holds the left channel, lane 1 the right; the upper two lanes idle.
+__m128 channelLanes(float left, float right) noexcept
+{
+    return _mm_setr_ps(left, right, 0.0f, 0.0f);
+}
+
+float rightLane(__m128 lanes) noexcept
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+// allPassStage, lane by lane: the same operations in the same order.
+inline __m128 allPassStageLanes(__m128 x, __m128 g, __m128& s) noexcept
+{
+    const __m128 v = _mm_mul_ps(g, _mm_sub_ps(x, s));
+    const __m128 y = _mm_add_ps(v, s);
+    s = _mm_add_ps(y, v);
+    return _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), y), x);
+}
+} // namespace
+
+void AllPassPhaser::processStereo(float* left, float* right, int numSamples) noexcept
+{
+    const auto& [l, r] = channelStates;
+    __m128 stages[numStages];
+    for (size_t k = 0; k < (size_t) numStages; ++k)
+        stages[k] = channelLanes(l.stages[k], r.stages[k]);
+    __m128 fedBack = channelLanes(l.fedBack, r.fedBack);
+    forEachSample(numSamples,
+                  [&](int i, const SampleSettings& now)
+                  {
+                      const __m128 x = channelLanes(left[i], right[i]);
+                      const __m128 g = _mm_set1_ps(now.coefficient);
+                      __m128 y = _mm_sub_ps(x, fedBack);
+                      for (auto& s : stages)
+                          y = allPassStageLanes(y, g, s);
+                      fedBack = _mm_mul_ps(y, _mm_set1_ps(now.feedback));
+                      const __m128 out = _mm_add_ps(_mm_mul_ps(y, _mm_set1_ps(now.wet)),
+                                                    _mm_mul_ps(x, _mm_set1_ps(now.dry)));
+                      left[i] = _mm_cvtss_f32(out);
+                      right[i] = rightLane(out);
+                  });
+
+    for (size_t k = 0; k < (size_t) numStages; ++k)
+    {
+        channelStates[0].stages[k] = _mm_cvtss_f32(stages[k]);
+        channelStates[1].stages[k] = rightLane(stages[k]);
+    }
+    channelStates[0].fedBack = _mm_cvtss_f32(fedBack);
+    channelStates[1].fedBack = rightLane(fedBack);
 }
 
 void AllPassPhaser::process(const juce::dsp::ProcessContextReplacing<float>& context) noexcept
@@ -172,12 +227,10 @@ void AllPassPhaser::process(const juce::dsp::ProcessContextReplacing<float>& con
     jassert(channels <= (size_t) maxChannels);
     if (channels == 0)
         return;
-    // A mono block fills the unused second place with its one channel.
-    float* samples[maxChannels] = {block.getChannelPointer(0), block.getChannelPointer(channels > 1 ? 1 : 0)};
     if (channels == 1)
-        processChannels<1>(samples, (int) block.getNumSamples());
+        processMono(block.getChannelPointer(0), (int) block.getNumSamples());
     else
-        processChannels<2>(samples, (int) block.getNumSamples());
+        processStereo(block.getChannelPointer(0), block.getChannelPointer(1), (int) block.getNumSamples());
 }
 
 void PhaserEffect::prepare(const juce::dsp::ProcessSpec& spec)

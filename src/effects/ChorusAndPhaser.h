@@ -72,7 +72,16 @@ private:
     void setAndUpdate(float& setting, float value);
     void update();
     float nextCoefficient() noexcept;
-    template <int channels> void processChannels(float* const* samples, int numSamples) noexcept;
+    // What one sample of the cascade works with.
+    struct SampleSettings
+    {
+        float coefficient, feedback, wet, dry;
+    };
+    // Steps the LFO and the ramps once per sample and hands cascade(i, settings) each sample's values.
+    template <typename Cascade> void forEachSample(int numSamples, Cascade&& cascade) noexcept;
+    void processMono(float* samples, int numSamples) noexcept;
+    // Both channels side by side in the lanes of one register.
+    void processStereo(float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     float rate = 1.0f, depth = 0.5f, feedback = 0.0f, mix = 0.5f;

@@ -33,22 +33,24 @@ void CombFilterEffect::process(EffectContext& context)
     float* const* out = context.buffer.getArrayOfWritePointers();
     float currentDelay = startDelay;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        currentDelay += delayStep;
-        const auto lfoValue = (double) lfo.processSample();
-        // In samples, whatever the sample rate.
-        const float sweep =
-            std::max(0.0f, (float) ((lfoValue * (double) (depth * endDelay) + endDelay) * 10.0));
-        const auto position = (float) ((double) (start + i) +
-                                       (double) currentDelay * context.sampleRate / -1000.0 - (double) sweep);
-        const auto read = ring_reader::locate(position, ring.size);
-        const int current = (start + i) % ring.size;
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            const float* stored = ring.channels[(size_t) channel].data();
-            out[channel][i] =
-                stored[read.i0] * (1.0f - read.frac) + stored[read.i1] * read.frac + stored[current];
-        }
-    }
+    lfo.forEachValue(numSamples,
+                     [&](int i, float lfoOutput)
+                     {
+                         currentDelay += delayStep;
+                         const auto lfoValue = (double) lfoOutput;
+                         // In samples, whatever the sample rate.
+                         const float sweep = std::max(
+                             0.0f, (float) ((lfoValue * (double) (depth * endDelay) + endDelay) * 10.0));
+                         const auto position =
+                             (float) ((double) (start + i) +
+                                      (double) currentDelay * context.sampleRate / -1000.0 - (double) sweep);
+                         const auto read = ring_reader::locate(position, ring.size);
+                         const int current = (start + i) % ring.size;
+                         for (int channel = 0; channel < numChannels; ++channel)
+                         {
+                             const float* stored = ring.channels[(size_t) channel].data();
+                             out[channel][i] = stored[read.i0] * (1.0f - read.frac) +
+                                               stored[read.i1] * read.frac + stored[current];
+                         }
+                     });
 }

@@ -96,14 +96,17 @@ void PitchShifterEffect::process(EffectContext& context)
 
     float* const* out = context.buffer.getArrayOfWritePointers();
     PitchStep pitchStep{sampleRate};
+    // Local copies, so the stores to the output need not be assumed to move them.
     auto tapPhases = phases;
+    auto tapSlides = slides;
+    // Hosts set parameters between blocks: one reading serves the block.
+    const bool musical = settings.live(Stem::PITCHMUSICALSET) != 0.0f;
     // Both taps in one pass: each output sample still gets tap 0 first, then tap 1.
     for (int i = 0; i < numSamples; ++i)
     {
-        const bool musical = settings.live(Stem::PITCHMUSICALSET) != 0.0f;
         for (size_t tap = 0; tap < 2; ++tap)
         {
-            const float slideOctaves = slides[tap].getNextValue();
+            const float slideOctaves = tapSlides[tap].getNextValue();
             const double octaves =
                 musical ? semitoneOctaves + octave + slideOctaves : (double) (slideOctaves + shift);
             const double phase = tapPhases[tap] = wrapPhase(tapPhases[tap] + pitchStep.at(octaves));
@@ -120,4 +123,5 @@ void PitchShifterEffect::process(EffectContext& context)
         }
     }
     phases = tapPhases;
+    slides = tapSlides;
 }

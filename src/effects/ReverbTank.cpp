@@ -1,5 +1,6 @@
 #include "ReverbTank.h"
 
+#include <algorithm>
 #include <xmmintrin.h>
 
 namespace
@@ -83,7 +84,23 @@ void ReverbTank::reset() noexcept
 
 void ReverbTank::processStereo(float* left, float* right, int numSamples) noexcept
 {
+    for (int done = 0; done < numSamples;)
+    {
+        int stretch = numSamples - done;
+        for (const auto& comb : combs)
+            stretch = std::min(stretch, comb.size - comb.index);
+        processStretch(left + done, right + done, stretch);
+        done += stretch;
+    }
+}
+
+// No comb wraps within the stretch, so each reads and writes at its index plus the sample's place in it.
+void ReverbTank::processStretch(float* left, float* right, int numSamples) noexcept
+{
     constexpr size_t lanes = numChannels * numCombs;
+    std::array<float*, lanes> heads;
+    for (size_t k = 0; k < lanes; ++k)
+        heads[k] = combs[k].buffer.data() + combs[k].index;
     for (int i = 0; i < numSamples; ++i)
     {
         const float input = (left[i] + right[i]) * gain;
@@ -93,7 +110,7 @@ void ReverbTank::processStereo(float* left, float* right, int numSamples) noexce
 
         alignas(16) std::array<float, lanes> outputs, written;
         for (size_t k = 0; k < lanes; ++k)
-            outputs[k] = combs[k].read();
+            outputs[k] = heads[k][i];
         const __m128 undampedLanes = _mm_set1_ps(undamped), dampLanes = _mm_set1_ps(damp);
         const __m128 inputLanes = _mm_set1_ps(input), feedbackLanes = _mm_set1_ps(feedbackLevel);
         for (size_t k = 0; k < lanes; k += 4)
@@ -106,7 +123,7 @@ void ReverbTank::processStereo(float* left, float* right, int numSamples) noexce
                          undenormalise(_mm_add_ps(inputLanes, _mm_mul_ps(state, feedbackLanes))));
         }
         for (size_t k = 0; k < lanes; ++k)
-            combs[k].write(written[k]);
+            heads[k][i] = written[k];
 
         // Each channel sums its combs in their order.
         float outL = 0.0f, outR = 0.0f;
@@ -127,4 +144,6 @@ void ReverbTank::processStereo(float* left, float* right, int numSamples) noexce
         left[i] = outL * wet1 + outR * wet2 + left[i] * dry;
         right[i] = outR * wet1 + outL * wet2 + right[i] * dry;
     }
+    for (auto& comb : combs)
+        comb.skip(numSamples);
 }

@@ -24,6 +24,8 @@ public:
     void processStereo(float* left, float* right, int numSamples) noexcept;
 
 private:
+    void processStretch(float* left, float* right, int numSamples) noexcept;
+
     static constexpr size_t numCombs = 8, numAllPasses = 4, numChannels = 2;
 
     // One delay line of the tank.
@@ -45,11 +47,12 @@ private:
                 index = 0;
         }
 
-        float read() const noexcept { return buffer[(size_t) index]; }
-        void write(float value) noexcept
+        // Moves on by samples that stay short of the end, or end exactly there.
+        void skip(int samples) noexcept
         {
-            buffer[(size_t) index] = value;
-            advance();
+            index += samples;
+            if (index == size)
+                index = 0;
         }
 
         float allPass(float input) noexcept

@@ -10,12 +10,13 @@ void applyOscillatorGain(MyLfo& lfo, juce::AudioBuffer<float>& buffer, int sampl
 {
     float* left = buffer.getWritePointer(0);
     float* right = buffer.getWritePointer(1);
-    for (int i = 0; i < samples; ++i)
-    {
-        const float g = gain((double) lfo.processSample());
-        left[i] *= g;
-        right[i] *= g;
-    }
+    lfo.forEachValue(samples,
+                     [&](int i, float value)
+                     {
+                         const float g = gain((double) value);
+                         left[i] *= g;
+                         right[i] *= g;
+                     });
 }
 
 // A note of the octaves 2 to 9, with A of octave 5 at 440 Hz, tuned by cents.

@@ -46,24 +46,27 @@ void VibratoEffect::process(EffectContext& context)
     float width = startWidth;
     int write = writeIndex;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        width += widthStep;
-        for (int channel = 0; channel < maxChannels; ++channel)
-            stored[channel][write] = line[channel][i];
+    lfo.forEachValue(numSamples,
+                     [&](int i, float lfoOutput)
+                     {
+                         width += widthStep;
+                         for (int channel = 0; channel < maxChannels; ++channel)
+                             stored[channel][write] = line[channel][i];
 
-        const double lfoValue = lfo.processSample();
-        const float offset = (float) (-100.0 * (lfoValue * (double) width + 1.0));
-        const float read = std::fmod((float) write + offset + (float) size - 1.0f, (float) size);
-        const int first = (int) std::floor(read);
-        const float fraction = read - (float) first;
-        const int second = (first + 1) % size;
-        for (int channel = 0; channel < maxChannels; ++channel)
-        {
-            const float* samples = stored[channel];
-            line[channel][i] = samples[first] + (samples[second] - samples[first]) * fraction;
-        }
-        write = write + 1 == size ? 0 : write + 1;
-    }
+                         const auto lfoValue = (double) lfoOutput;
+                         const float offset = (float) (-100.0 * (lfoValue * (double) width + 1.0));
+                         const float read =
+                             std::fmod((float) write + offset + (float) size - 1.0f, (float) size);
+                         const int first = (int) std::floor(read);
+                         const float fraction = read - (float) first;
+                         const int second = (first + 1) % size;
+                         for (int channel = 0; channel < maxChannels; ++channel)
+                         {
+                             const float* samples = stored[channel];
+                             line[channel][i] =
+                                 samples[first] + (samples[second] - samples[first]) * fraction;
+                         }
+                         write = write + 1 == size ? 0 : write + 1;
+                     });
     writeIndex = write;
 }

@@ -93,8 +93,7 @@ FilterLaneJob LineFilterStage::prepareLineFilter(Line& line, const AudioBlock& a
     float* offsets = line.cutoffOffsets.data();
     float* lfoValues = lfoScratch.data();
     line.filterEnvelope.fill(offsets, audio.numSamples);
-    for (int i = 0; i < audio.numSamples; ++i)
-        lfoValues[i] = line.lfos.filter.processSample();
+    line.lfos.filter.fill(lfoValues, audio.numSamples);
     // Hosts set parameters between blocks, so one reading serves the whole block, and the loop runs in
     // vector lanes.
     const float amount = line.live(Stem::ENVNAME);

@@ -26,6 +26,13 @@ float sawDown(float x)
     return (float) ((double) x / -pi);
 }
 
+// processSample adds its input, 0, to the generator's output: that turns a -0 into +0.
+template <float (*generator)(float)> void generateStretch(float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = 0.0f + generator(values[i]);
+}
+
 // Steps of a constant increment that stay below both ends land on the phase's own grid of ulps: every
 // addition rounds the increment to the same whole number of ulps, so a run of them is one product.
 struct PhaseGrid
@@ -73,6 +80,24 @@ void LfoOscillator::prepare(const juce::dsp::ProcessSpec& spec) noexcept
         frequency.reset((double) sampleRate, 0.05);
 }
 
+void LfoOscillator::fill(float* out, int samples) noexcept
+{
+    constexpr float halfTurn = juce::MathConstants<float>::pi;
+    int i = 0;
+    for (; i < samples && frequency.isSmoothing(); ++i)
+        out[i] = phase.advance(nextIncrement()) - halfTurn;
+    if (i < samples)
+    {
+        // Past the glide every sample gets the same increment; the phase stays in a register.
+        const float increment = nextIncrement();
+        juce::dsp::Phase<float> steady{phase.phase};
+        for (; i < samples; ++i)
+            out[i] = steady.advance(increment) - halfTurn;
+        phase = steady;
+    }
+    stretchGenerator(out, samples);
+}
+
 void LfoOscillator::skip(int samples) noexcept
 {
     for (; samples > 0 && frequency.isSmoothing(); --samples)
@@ -110,9 +135,11 @@ void LfoOscillator::skipSteadily(float increment, int samples) noexcept
 void MyLfo::setParamaters(juce::dsp::ProcessSpec spec)
 {
     const std::array<LfoOscillator::Generator, numWaves> generators{sine, square, sawUp, sawDown};
+    const std::array<LfoOscillator::StretchGenerator, numWaves> stretchGenerators{
+        generateStretch<sine>, generateStretch<square>, generateStretch<sawUp>, generateStretch<sawDown>};
     for (size_t wave = 0; wave < (size_t) numWaves; ++wave)
     {
-        oscillators[wave].initialise(generators[wave]);
+        oscillators[wave].initialise(generators[wave], stretchGenerators[wave]);
         oscillators[wave].prepare(spec);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 
 // The framework oscillator's per-sample arithmetic (a gliding frequency, a phase that wraps at 2 pi, a
@@ -11,8 +12,14 @@ class LfoOscillator
 {
 public:
     using Generator = float (*)(float);
+    // The generator over a stretch of phases less pi, in place.
+    using StretchGenerator = void (*)(float*, int);
 
-    void initialise(Generator newGenerator) noexcept { generator = newGenerator; }
+    void initialise(Generator newGenerator, StretchGenerator newStretchGenerator) noexcept
+    {
+        generator = newGenerator;
+        stretchGenerator = newStretchGenerator;
+    }
     void setFrequency(float newFrequency) noexcept { frequency.setTargetValue(newFrequency); }
     float getFrequency() const noexcept { return frequency.getTargetValue(); }
 
@@ -23,6 +30,10 @@ public:
     {
         return input + generator(phase.advance(nextIncrement()) - juce::MathConstants<float>::pi);
     }
+
+    // The outputs of as many processSample(0) calls: the phases first, one add after the other, then the
+    // generator over all of them, in a loop of its own that can run in vector lanes.
+    void fill(float* out, int samples) noexcept;
 
     // Exactly what as many processSample calls would leave behind, without their outputs.
     void skip(int samples) noexcept;
@@ -35,6 +46,7 @@ private:
     void skipSteadily(float increment, int samples) noexcept;
 
     Generator generator = nullptr;
+    StretchGenerator stretchGenerator = nullptr;
     juce::SmoothedValue<float> frequency{440.0f};
     float sampleRate = 48000.0f;
     juce::dsp::Phase<float> phase;
@@ -52,6 +64,24 @@ public:
 
     // The next output of the oscillator selected by waveType, -1..+1; the others do not advance.
     float processSample() noexcept { return oscillators[(size_t) waveType].processSample(0.0f); }
+
+    // The next outputs of the selected oscillator, as many processSample calls would give them.
+    void fill(float* out, int samples) noexcept { oscillators[(size_t) waveType].fill(out, samples); }
+
+    // Calls use(i, value) for the next samples i = 0.. with the selected oscillator's outputs, filled a
+    // stretch at a time into a buffer on the stack: the audio thread's effects need no scratch space.
+    template <typename Use> void forEachValue(int samples, Use&& use) noexcept
+    {
+        constexpr int stretch = 64;
+        float values[stretch];
+        for (int start = 0; start < samples; start += stretch)
+        {
+            const int count = std::min(stretch, samples - start);
+            fill(values, count);
+            for (int k = 0; k < count; ++k)
+                use(start + k, values[k]);
+        }
+    }
 
     // Advances the selected oscillator as processSample would, for a line that needs no output.
     void skip(int samples) noexcept { oscillators[(size_t) waveType].skip(samples); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -186,5 +187,84 @@ TEST(MyLfo, SkippingLeavesThePhaseAndGlideWhereAsManySamplesWould)
                 stepped.update(hertz, wave);
             }
             EXPECT_EQ(mismatches, 0) << c.name << ", " << LFOWaveName[wave];
+        }
+}
+
+TEST(MyLfo, FillingStretchesGivesTheFrameworkOscillatorsSamplesBitForBit)
+{
+    struct Case
+    {
+        const char* name;
+        double sampleRate;
+        int stretch;
+        std::vector<Glide> glides; // each applied at the first stretch that starts at or after it
+    };
+    // Changes land inside the 0.05 s glide of the one before; rates near and above the sample rate wrap
+    // the phase on every sample, some more than once.
+    const Case cases[] = {
+        {"single samples", 44100.0, 1, {{0, 2.0f}, {700, 5.3f}, {1400, 0.2f}}},
+        {"odd stretches",
+         44100.0,
+         7,
+         {{0, 3.0f}, {1000, 0.37f}, {1500, 11.0f}, {30000, 0.0f}, {40000, 7.5f}}},
+        {"filter stretches", 96000.0, 64, {{0, 2.0f}, {2000, 9.0f}, {4000, 0.5f}, {50000, 1.25f}}},
+        {"whole blocks", 96000.0, 512, {{0, 0.013f}, {1024, 4000.0f}, {3072, 1.9f}}},
+        {"wrapping every sample", 44100.0, 64, {{0, 30000.0f}, {640, 21000.0f}, {20000, 44000.0f}}},
+        {"wrapping twice", 96000.0, 7, {{0, 150000.0f}, {5000, 100000.0f}}},
+        {"from rest", 44100.0, 512, {{0, 0.0f}, {4096, 1.0f}}},
+        // Quarter turns land on pi itself, where the falling saw gives -0 and processSample +0.
+        {"a phase of exactly pi", 8.0, 7, {{0, 2.0f}}},
+    };
+    constexpr juce::int64 length = 120000;
+    for (const auto& c : cases)
+        for (int wave = 0; wave < MyLfo::numWaves; ++wave)
+        {
+            MyLfo lfo;
+            lfo.setParamaters({c.sampleRate, (juce::uint32) c.stretch, 2});
+            lfo.waveType = wave;
+            auto reference = frameworkOscillator(wave);
+            reference.prepare({c.sampleRate, (juce::uint32) c.stretch, 1});
+            std::vector<float> filled((size_t) c.stretch);
+            size_t next = 0;
+            juce::int64 mismatches = 0;
+            for (juce::int64 start = 0; start < length; start += c.stretch)
+            {
+                for (; next < c.glides.size() && c.glides[next].at <= start; ++next)
+                {
+                    lfo.oscillators[(size_t) wave].setFrequency(c.glides[next].hertz);
+                    reference.setFrequency(c.glides[next].hertz);
+                }
+                lfo.fill(filled.data(), c.stretch);
+                for (float value : filled)
+                    mismatches += bits(value) != bits(reference.processSample(0.0f));
+            }
+            EXPECT_EQ(mismatches, 0) << c.name << ", " << LFOWaveName[wave];
+        }
+}
+
+TEST(MyLfo, EachValueOfAStretchComesInOrderAsProcessSampleGivesIt)
+{
+    // Lengths around the stack buffer's, so stretches end early, exactly, and carry on.
+    const int lengths[] = {1, 63, 64, 65, 200, 512};
+    for (int samples : lengths)
+        for (int wave = 0; wave < MyLfo::numWaves; ++wave)
+        {
+            MyLfo stretched, stepped;
+            for (auto* lfo : {&stretched, &stepped})
+            {
+                lfo->setParamaters({48000.0, 512, 2});
+                lfo->update(5.0f, wave);
+                lfo->update(5.0f, wave);
+            }
+            int expectedIndex = 0, mismatches = 0;
+            for (int round = 0; round < 20; ++round)
+                stretched.forEachValue(samples,
+                                       [&](int i, float value)
+                                       {
+                                           mismatches += i != expectedIndex++ % samples;
+                                           mismatches += bits(value) != bits(stepped.processSample());
+                                       });
+            EXPECT_EQ(expectedIndex, 20 * samples);
+            EXPECT_EQ(mismatches, 0) << samples << " samples, " << LFOWaveName[wave];
         }
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -141,5 +143,63 @@ TEST(AllPassPhaser, MatchesTheFrameworkPhaserSampleForSample)
     {
         const auto difference = runSideBySide(c);
         EXPECT_LE(difference.largest, 1e-6f) << c.name << ", first at sample " << difference.at;
+    }
+}
+
+// The stereo phaser runs its channels side by side; each must come out as the mono phaser gives it, to
+// the bit, from the same settings and the same input.
+TEST(AllPassPhaser, EachStereoChannelIsTheMonoPhaserBitForBit)
+{
+    const std::vector<Settings> moving{{0.3f, 0.9f, 0.7f, 40.0f, 1.0f},
+                                       {5.0f, 0.1f, -0.6f, 100.0f, 0.2f},
+                                       {0.0f, 0.0f, -1.0f, 0.0f, 0.0f},
+                                       {4.0f, 0.6f, 0.0f, 1000.0f, 0.5f}};
+    const Case cases[] = {
+        {"usual settings", 48000.0, 2, {512}, {{1.0f, 0.5f, 0.3f, 90.0f, 0.5f}}, 2.0},
+        {"odd block sizes, settings moving", 44100.0, 2, {37, 1, 255, 3, 1024}, moving, 2.0},
+        {"strong feedback, full wet", 96000.0, 2, {480}, {{0.7f, 0.8f, 0.99f, 20.0f, 1.0f}}, 2.0},
+        {"reset mid-run", 48000.0, 2, {256, 77}, moving, 2.0, 150},
+    };
+    for (const auto& c : cases)
+    {
+        const int largestBlock = *std::max_element(c.blockSizes.begin(), c.blockSizes.end());
+        AllPassPhaser stereo;
+        std::array<AllPassPhaser, 2> monos;
+        stereo.prepare({c.sampleRate, (juce::uint32) largestBlock, 2});
+        for (auto& mono : monos)
+            mono.prepare({c.sampleRate, (juce::uint32) largestBlock, 1});
+
+        juce::AudioBuffer<float> both(2, largestBlock), separate(2, largestBlock);
+        juce::Random random(5);
+        juce::int64 mismatches = 0, position = 0;
+        for (size_t block = 0; position < (juce::int64)(c.seconds * c.sampleRate); ++block)
+        {
+            const int n = c.blockSizes[block % c.blockSizes.size()];
+            fillInput(both, n, position, random);
+            if ((int) block == c.resetBeforeBlock)
+            {
+                stereo.reset();
+                for (auto& mono : monos)
+                    mono.reset();
+            }
+            const auto& settings = c.settings[block % c.settings.size()];
+            apply(stereo, settings);
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                apply(monos[channel], settings);
+                separate.copyFrom((int) channel, 0, both, (int) channel, 0, n);
+                auto single =
+                    juce::dsp::AudioBlock<float>(separate).getSingleChannelBlock(channel).getSubBlock(
+                        0, (size_t) n);
+                monos[channel].process(juce::dsp::ProcessContextReplacing<float>(single));
+            }
+            process(stereo, both, n);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < n; ++i)
+                    mismatches += std::memcmp(both.getReadPointer(channel, i),
+                                              separate.getReadPointer(channel, i), sizeof(float)) != 0;
+            position += n;
+        }
+        EXPECT_EQ(mismatches, 0) << c.name;
     }
 }
