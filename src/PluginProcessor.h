@@ -137,6 +137,13 @@ public:
     void setStepValueAndTellHost(int line, int step, engine::StepValue value);
     std::uint64_t seed() const noexcept { return stepValues.seed(); }
     void setSeedAndTellHost(std::uint64_t seed);
+    const engine::StepValueStore& stepStore() const noexcept { return stepValues; }
+    // Many steps at once (undo, line edits, "Reset All"), with one notice to the host.
+    template <typename Edit> void editStepValuesAndTellHost(Edit&& edit)
+    {
+        edit(stepValues);
+        tellHostStateChanged();
+    }
 
     //==================================================================================================
     // The line filter. Asks the audio thread to hand the line's four envelope times to its envelope at

@@ -48,6 +48,9 @@ bool computeAmbiguity(int stem)
     return false;
 }
 
+// Keys no reader before step values looked up: no stem is named so, and none starts with ptrSTR.
+const juce::String stepValuesKey{"StepValues"}, seedKey{"StepSeed"};
+
 // Calls visit(stem, line) for each appended parameter, a global one at line 0.
 template <typename Visit> void forEachAppended(Visit&& visit)
 {
@@ -100,6 +103,11 @@ void writeProgram(juce::DynamicObject& object, const BramblewayProgram& program)
             object.setProperty(appendedParameterID(stem, line),
                                (double) program.appendedValues[(size_t) stem][(size_t) line]);
         });
+
+    if (const auto steps = stepRecords::toJson(program.steps); steps.size() > 0)
+        object.setProperty(stepValuesKey, steps);
+    if (program.seed)
+        object.setProperty(seedKey, stepRecords::seedText(*program.seed));
 }
 
 AutomationLine readAutomation(const juce::var& object, int k, int line)
@@ -184,6 +192,8 @@ BramblewayProgram readProgram(const juce::var& object)
             if (object.hasProperty(key))
                 program.appendedValues[(size_t) stem][(size_t) line] = number(key);
         });
+    program.steps = stepRecords::fromJson(object.getProperty(stepValuesKey, {}));
+    program.seed = stepRecords::parseSeed(object.getProperty(seedKey, {}).toString());
     return program;
 }
 } // namespace
@@ -330,6 +340,12 @@ std::uint64_t fingerprint(const BramblewayProgram& program)
         for (const auto& row : *table)
             for (float value : row)
                 hash.add(value);
+    for (const auto& line : program.steps)
+        for (const auto& step : line)
+            for (int value : {step.level, step.chance, step.repeats})
+                hash.add(value);
+    hash.add(program.seed.has_value());
+    hash.add(program.seed.value_or(0));
     for (const auto& line : program.automation)
         for (const auto& points : line)
         {

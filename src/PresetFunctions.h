@@ -5,13 +5,15 @@
 
 #include "engine/AutomationLine.h"
 #include "SharedTables.h"
+#include "state/StepRecords.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
-// One preset: every parameter value, every block state and the automation lines, by line and stem index.
+// One preset: every parameter value, every block state, the automation lines, by line and stem index, and
+// the step values with the seed.
 struct BramblewayProgram
 {
     explicit BramblewayProgram(juce::String presetName);
@@ -22,6 +24,10 @@ struct BramblewayProgram
     // The parameters appended after the first set, plain: [appended stem][line], a global one at line 0.
     // Records written before a parameter existed hold its default.
     std::vector<std::vector<float>> appendedValues;
+    // Records written before step values existed hold the defaults and no seed; applying one keeps the
+    // instance's seed.
+    stepRecords::Grid steps{};
+    std::optional<std::uint64_t> seed;
     juce::String name;
 };
 

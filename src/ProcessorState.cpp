@@ -9,7 +9,8 @@ void BramblewayAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     // Hosts may ask from any thread: copy the curves under the editors' guard, then write them out.
     auto curves = std::make_unique<stateBlock::Curves>();
     editLineAutomation([&curves](const auto& automation) { *curves = automation; });
-    stateBlock::write(tree, *curves, destData);
+    // The store is atomics: read on whatever thread asks, never waiting for the audio thread.
+    stateBlock::write(tree, *curves, stepRecords::gridOf(stepValues), stepValues.seed(), destData);
 }
 
 void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
@@ -33,6 +34,10 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
                     if (auto& points = restored[(size_t) line][(size_t) k])
                         automation[(size_t) line][(size_t) k] = std::move(*points);
         });
+    // A block from before step values had none: every step plays as it did then.
+    stepRecords::store(stepValues, block->steps.values);
+    if (block->steps.seed)
+        stepValues.setSeed(*block->steps.seed);
     // Undoing past a restored state would mix two projects.
     editHistory.clear();
 }
@@ -78,6 +83,8 @@ BramblewayProgram BramblewayAudioProcessor::capturePreset(const juce::String& na
         for (int line = 0; line < numLines; ++line)
             if (const auto* value = appendedValues[(size_t) stem][(size_t) line])
                 program.appendedValues[(size_t) stem][(size_t) line] = value->load();
+    program.steps = stepRecords::gridOf(stepValues);
+    program.seed = stepValues.seed();
     editLineAutomation(
         [&program](const auto& automation)
         {
@@ -119,7 +126,12 @@ void BramblewayAudioProcessor::applyPreset(const BramblewayProgram& program, int
                 setParameterPlain(appendedParameterID(stem, line),
                                   program.appendedValues[(size_t) stem][(size_t) line]);
 
-    // The curves and the preset number are no parameters: the host learns of them only if told.
+    stepRecords::store(stepValues, program.steps);
+    if (program.seed)
+        stepValues.setSeed(*program.seed);
+
+    // The curves, step values, seed and preset number are no parameters: the host learns of them only if
+    // told.
     editLineAutomationAndTellHost(
         [&program](auto& automation)
         {

@@ -194,8 +194,13 @@ void GlobalPanel::resetAll()
             for (int line = 0; line < numLines; ++line)
                 toDefault(*tree.getParameter(lineParameterID(k, line)));
     }
+    for (int stem = 0; stem < Appended::numStems; ++stem)
+        for (int line = 0; line < (appendedParameterSpecs()[(size_t) stem].perLine ? numLines : 1); ++line)
+            toDefault(*tree.getParameter(appendedParameterID(stem, line)));
     for (int line = 0; line < numLines; ++line)
         processor.initLineAutomationAndTellHost(line);
+    // The seed stays: it is the instance's, and changes nothing while every chance is 100 %.
+    processor.editStepValuesAndTellHost([](engine::StepValueStore& store) { store.reset(); });
 }
 
 void GlobalPanel::openNameDialog()

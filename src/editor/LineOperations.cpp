@@ -14,6 +14,9 @@ std::vector<juce::RangedAudioParameter*> lineParameters(BramblewayAudioProcessor
     for (const auto& spec : perLineParameterSpecs())
         if (spec.stem != Stem::SOLOSELECT)
             parameters.push_back(tree.getParameter(lineParameterID(spec.stem, line)));
+    for (int stem = 0; stem < Appended::numStems; ++stem)
+        if (appendedParameterSpecs()[(size_t) stem].perLine)
+            parameters.push_back(tree.getParameter(appendedParameterID(stem, line)));
     return parameters;
 }
 
@@ -31,10 +34,22 @@ void writeAutomation(BramblewayAudioProcessor& processor, int line, const std::v
                                             { automation[(size_t) line] = curves; });
 }
 
+void writeSteps(BramblewayAudioProcessor& processor, int line,
+                const std::array<engine::StepValue, numBlocks>& steps)
+{
+    processor.editStepValuesAndTellHost(
+        [line, &steps](engine::StepValueStore& store)
+        {
+            for (int step = 0; step < numBlocks; ++step)
+                store.set(line, step, steps[(size_t) step]);
+        });
+}
+
 void apply(BramblewayAudioProcessor& processor, int line, const LineSetup& setup)
 {
     write(processor, line, setup.values);
     writeAutomation(processor, line, setup.automation);
+    writeSteps(processor, line, setup.steps);
 }
 } // namespace
 
@@ -46,6 +61,8 @@ LineSetup copyLine(BramblewayAudioProcessor& processor, int line)
     for (auto* parameter : lineParameters(processor, line))
         setup.values.push_back(parameter->getValue());
     setup.automation = processor.lineAutomation[(size_t) line];
+    for (int step = 0; step < numBlocks; ++step)
+        setup.steps[(size_t) step] = processor.stepValue(line, step);
     return setup;
 }
 
@@ -71,5 +88,6 @@ void clearLine(BramblewayAudioProcessor& processor, int line)
         defaults.push_back(parameter->getDefaultValue());
     write(processor, line, defaults);
     processor.initLineAutomationAndTellHost(line);
+    writeSteps(processor, line, {});
 }
 } // namespace lines

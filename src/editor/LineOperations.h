@@ -1,10 +1,14 @@
 #pragma once
 
 // Whole-line edits for the editor's line menu: copy a line's set-up, paste it onto a line, swap two lines,
-// clear one. A set-up is the line's blocks, every setting of its own but solo, and its automation lines.
+// clear one. A set-up is the line's blocks, every setting of its own but solo, its automation lines and
+// its step values (the seed is the instance's, not a line's).
 // Each edit is one step of the user's history and reaches the host as the user's own changes.
 
 #include "../engine/AutomationLine.h"
+#include "../engine/StepValues.h"
+
+#include <array>
 
 #include <vector>
 
@@ -15,6 +19,7 @@ struct LineSetup
     // Normalised, in the order of the line's parameters.
     std::vector<float> values;
     std::vector<AutomationLine> automation;
+    std::array<engine::StepValue, numBlocks> steps{};
 };
 
 namespace lines
@@ -22,6 +27,6 @@ namespace lines
 LineSetup copyLine(BramblewayAudioProcessor& processor, int line);
 void pasteLine(BramblewayAudioProcessor& processor, int line, const LineSetup& setup);
 void swapLines(BramblewayAudioProcessor& processor, int line, int otherLine);
-// Blocks off, settings at their defaults, automation lines flat.
+// Blocks off, settings and step values at their defaults, automation lines flat.
 void clearLine(BramblewayAudioProcessor& processor, int line);
 } // namespace lines

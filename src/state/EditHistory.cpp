@@ -16,9 +16,18 @@ bool onMessageThread()
 class EditHistory::Action : public juce::UndoableAction
 {
 public:
-    Action(EditHistory& historyToUse, std::vector<ParameterChange> parametersToKeep,
-           std::vector<CurveChange> curvesToKeep)
-        : history(historyToUse), parameters(std::move(parametersToKeep)), curves(std::move(curvesToKeep))
+    struct Changes
+    {
+        std::vector<ParameterChange> parameters;
+        std::vector<CurveChange> curves;
+        std::vector<StepChange> steps;
+        std::optional<SeedChange> seed;
+
+        bool empty() const { return parameters.empty() && curves.empty() && steps.empty() && !seed; }
+    };
+
+    Action(EditHistory& historyToUse, Changes changesToKeep)
+        : history(historyToUse), changes(std::move(changesToKeep))
     {
     }
 
@@ -38,8 +47,9 @@ public:
 
     int getSizeInUnits() override
     {
-        size_t bytes = sizeof(*this) + parameters.size() * sizeof(ParameterChange);
-        for (const auto& curve : curves)
+        size_t bytes = sizeof(*this) + changes.parameters.size() * sizeof(ParameterChange) +
+                       changes.steps.size() * sizeof(StepChange);
+        for (const auto& curve : changes.curves)
             bytes +=
                 sizeof(CurveChange) + (curve.before.size() + curve.after.size()) * sizeof(curve.before[0]);
         return (int) bytes;
@@ -48,13 +58,13 @@ public:
 private:
     void putBack(bool after)
     {
-        history.restore(parameters, after);
-        history.restore(curves, after);
+        history.restore(changes.parameters, after);
+        history.restore(changes.curves, after);
+        history.restore(changes.steps, changes.seed, after);
     }
 
     EditHistory& history;
-    const std::vector<ParameterChange> parameters;
-    const std::vector<CurveChange> curves;
+    const Changes changes;
     bool recorded = false;
 };
 
@@ -90,6 +100,8 @@ void EditHistory::open()
         valuesBefore[(size_t) i] = parameters[i]->getValue();
     touched.assign((size_t) parameters.size(), false);
     curvesBefore = processor.lineAutomation;
+    stepsBefore = stepRecords::gridOf(processor.stepStore());
+    seedBefore = processor.seed();
     stepThread.store(juce::Thread::getCurrentThreadId());
     openSteps.store(1);
 }
@@ -102,27 +114,33 @@ void EditHistory::close()
 
 void EditHistory::record()
 {
-    std::vector<ParameterChange> parameterChanges;
+    Action::Changes changes;
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < parameters.size(); ++i)
         if (const float now = parameters[i]->getValue();
             touched[(size_t) i] && now != valuesBefore[(size_t) i])
-            parameterChanges.push_back({i, valuesBefore[(size_t) i], now});
+            changes.parameters.push_back({i, valuesBefore[(size_t) i], now});
 
-    std::vector<CurveChange> curveChanges;
     for (int line = 0; line < numLines; ++line)
     {
         const auto& before = curvesBefore[(size_t) line];
         const auto& now = processor.lineAutomation[(size_t) line];
         for (size_t stem = 0; stem < now.size() && stem < before.size(); ++stem)
             if (now[stem] != before[stem])
-                curveChanges.push_back({line, (int) stem, before[stem], now[stem]});
-    }
+                changes.curves.push_back({line, (int) stem, before[stem], now[stem]});
 
-    if (parameterChanges.empty() && curveChanges.empty())
+        for (int step = 0; step < numBlocks; ++step)
+            if (const auto value = processor.stepValue(line, step);
+                value != stepsBefore[(size_t) line][(size_t) step])
+                changes.steps.push_back({line, step, stepsBefore[(size_t) line][(size_t) step], value});
+    }
+    if (processor.seed() != seedBefore)
+        changes.seed = SeedChange{seedBefore, processor.seed()};
+
+    if (changes.empty())
         return;
     manager.beginNewTransaction();
-    manager.perform(new Action(*this, std::move(parameterChanges), std::move(curveChanges)));
+    manager.perform(new Action(*this, std::move(changes)));
 }
 
 bool EditHistory::undo()
@@ -175,6 +193,21 @@ void EditHistory::restore(const std::vector<CurveChange>& changes, bool after)
         });
     if (onCurvesRestored)
         onCurvesRestored();
+}
+
+void EditHistory::restore(const std::vector<StepChange>& steps, const std::optional<SeedChange>& seed,
+                          bool after)
+{
+    if (steps.empty() && !seed)
+        return;
+    processor.editStepValuesAndTellHost(
+        [&](engine::StepValueStore& store)
+        {
+            for (const auto& change : steps)
+                store.set(change.line, change.step, after ? change.after : change.before);
+            if (seed)
+                store.setSeed(after ? seed->after : seed->before);
+        });
 }
 
 void EditHistory::parameterValueChanged(int parameterIndex, float)

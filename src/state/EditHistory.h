@@ -2,17 +2,20 @@
 
 // The user's undo history. Only what the editor does enters it: a step opens on a press in the editor,
 // on a control's gesture or around an operation, and closes with it. A closed step keeps the parameters
-// the message thread changed while it was open and the automation lines that differ, each before and
-// after. Host automation never opens a step and, arriving on the audio thread, is never counted in one.
+// the message thread changed while it was open and the automation lines, step values and seed that
+// differ, each before and after. Host automation never opens a step and, arriving on the audio thread, is
+// never counted in one.
 
 #include "../engine/AutomationLine.h"
 #include "../SharedTables.h"
+#include "StepRecords.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class BramblewayAudioProcessor;
@@ -73,10 +76,20 @@ private:
         int line, stem;
         AutomationLine before, after;
     };
+    struct StepChange
+    {
+        int line, step;
+        engine::StepValue before, after;
+    };
+    struct SeedChange
+    {
+        std::uint64_t before, after;
+    };
 
     // Undo and redo put these back, with gestures and a notice to the host.
     void restore(const std::vector<ParameterChange>& changes, bool after);
     void restore(const std::vector<CurveChange>& changes, bool after);
+    void restore(const std::vector<StepChange>& steps, const std::optional<SeedChange>& seed, bool after);
 
     class Action;
 
@@ -101,4 +114,6 @@ private:
     std::vector<float> valuesBefore;
     std::vector<bool> touched;
     std::array<std::vector<AutomationLine>, numLines> curvesBefore;
+    stepRecords::Grid stepsBefore{};
+    std::uint64_t seedBefore = 0;
 };

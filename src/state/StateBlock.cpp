@@ -9,8 +9,9 @@ namespace stateBlock
 namespace
 {
 // A state block split in one pass into its curves' attributes, by name, and the parameter tree without
-// them: the curves live in lineAutomation, and left in the tree they would be saved again after they
-// change. Looking each key up in the XML itself walks thousands of attributes per key.
+// them or the step values: those live in lineAutomation and the step value store, and left in the tree
+// they would be saved again after they change. Looking each key up in the XML itself walks thousands of
+// attributes per key.
 struct SplitState
 {
     juce::ValueTree tree;
@@ -41,7 +42,8 @@ SplitState splitState(const juce::XmlElement& xml)
             split.tree.setProperty(attribute.name, attribute.value, nullptr);
     }
     for (const auto* child : xml.getChildIterator())
-        split.tree.appendChild(juce::ValueTree::fromXml(*child), nullptr);
+        if (!child->hasTagName(stepRecords::xmlTag))
+            split.tree.appendChild(juce::ValueTree::fromXml(*child), nullptr);
     return split;
 }
 
@@ -69,7 +71,8 @@ std::optional<AutomationLine> readStateAutomation(const SplitState& state, int s
 }
 } // namespace
 
-void write(const juce::ValueTree& tree, const Curves& curves, juce::MemoryBlock& destination)
+void write(const juce::ValueTree& tree, const Curves& curves, const stepRecords::Grid& steps,
+           std::uint64_t seed, juce::MemoryBlock& destination)
 {
     auto xml = tree.createXml();
     if (xml == nullptr)
@@ -91,6 +94,7 @@ void write(const juce::ValueTree& tree, const Curves& curves, juce::MemoryBlock&
             if (presets::hasAmbiguousKeys(k))
                 xml->setAttribute(presets::exactKey(k, line),
                                   presets::encodeExact(curves[(size_t) line][(size_t) k]));
+    xml->addChildElement(stepRecords::toXml(steps, seed).release());
 
     juce::AudioProcessor::copyXmlToBinary(*xml, destination);
 }
@@ -102,7 +106,9 @@ std::optional<Contents> read(const void* data, int sizeInBytes, const juce::Iden
         return std::nullopt;
 
     auto state = splitState(*xml);
-    Contents contents{std::nullopt, std::make_unique<RestoredLines>()};
+    Contents contents{std::nullopt, std::make_unique<RestoredLines>(), {}};
+    if (const auto* steps = xml->getChildByName(stepRecords::xmlTag))
+        contents.steps = stepRecords::fromXml(*steps);
     for (int line = 0; line < numLines; ++line)
         for (int k = 0; k < numStems; ++k)
             (*contents.lines)[(size_t) line][(size_t) k] = readStateAutomation(state, k, line);

@@ -1,10 +1,11 @@
 #pragma once
 
 // The state block a host stores: the framework's XML block of the parameter tree, with every automation
-// line among its attributes.
+// line among its attributes and the step values and seed in a child of their own (see StepRecords).
 
 #include "../engine/AutomationLine.h"
 #include "../SharedTables.h"
+#include "StepRecords.h"
 
 #include <array>
 #include <memory>
@@ -18,7 +19,8 @@ using Curves = std::array<std::vector<AutomationLine>, numLines>; // [line][stem
 // Automation lines read from a block: the ones it names replace the current ones.
 using RestoredLines = std::array<std::array<std::optional<AutomationLine>, numStems>, numLines>;
 
-void write(const juce::ValueTree& tree, const Curves& curves, juce::MemoryBlock& destination);
+void write(const juce::ValueTree& tree, const Curves& curves, const stepRecords::Grid& steps,
+           std::uint64_t seed, juce::MemoryBlock& destination);
 
 struct Contents
 {
@@ -26,6 +28,8 @@ struct Contents
     // asked for (the curves are read all the same).
     std::optional<juce::ValueTree> tree;
     std::unique_ptr<RestoredLines> lines;
+    // Every step at its defaults when the block has none; no seed when it names none.
+    stepRecords::Record steps;
 };
 // None for a block that holds no XML.
 std::optional<Contents> read(const void* data, int sizeInBytes, const juce::Identifier& treeType);

@@ -165,7 +165,7 @@ TEST(GlobalPanelBarCounter, NeverLeavesOneWithARestartEveryBar)
     }
 }
 
-TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndFlattensEveryLineButKeepsThePresets)
+TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndStepAndFlattensEveryLineButKeepsThePresets)
 {
     store({"A", "B"});
     openPanel();
@@ -181,6 +181,9 @@ TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndFlattensEveryLineButKeeps
                 for (auto& points : line)
                     points = {{0.0f, 0.1f}, {0.3f, 0.8f}, {1.0f, 0.2f}};
         });
+    for (int line = 0; line < numLines; ++line)
+        processor.setStepValueAndTellHost(line, 31 - line, {10, 20, 2});
+    const auto seed = processor.seed();
 
     panel->resetButton.onClick();
 
@@ -188,6 +191,8 @@ TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndFlattensEveryLineButKeeps
         EXPECT_EQ(parameter->getValue(), parameter->getDefaultValue()) << parameter->getName(64);
     BramblewayAudioProcessor fresh;
     EXPECT_EQ(processor.lineAutomation, fresh.lineAutomation);
+    EXPECT_EQ(stepRecords::gridOf(processor.stepStore()), stepRecords::Grid{});
+    EXPECT_EQ(processor.seed(), seed) << "the instance's, not a setting";
     EXPECT_EQ(file.loadFileAsString(), fileBefore);
     EXPECT_EQ(panel->presetBox.getNumItems(), 2);
     EXPECT_EQ(panel->presetBox.getSelectedId(), 2);

@@ -127,7 +127,10 @@ const WindowAction windowActions[] = {
      {
          panCurveWithThreePoints(t);
          for (int line = 0; line < numLines; ++line)
+         {
              testing_support::setPlain(t.plugIn(), lineParameterID(Stem::GridNum, line), 9.0f);
+             t.plugIn().setStepValueAndTellHost(line, line, {50, 50, 2});
+         }
      },
      [](EditorHistory& t) { t.click(t.window().effectPanel.globalPanel.resetButton); }},
     {"add a point", noSetUp,

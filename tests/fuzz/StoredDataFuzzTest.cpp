@@ -74,6 +74,9 @@ juce::MemoryBlock drawnState()
                                         {0.8f, 0.5f}, {0.9f, 0.7f}, {0.95f, 0.9f}, {1.0f, 0.5f}};
             lines[0][Stem::CutOff] = {{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 0.0f}};
         });
+    for (int step = 0; step < numBlocks; step += 5)
+        processor.setStepValueAndTellHost(step % numLines, step, {step * 3, 100 - step * 3, 1 + step % 4});
+    processor.setSeedAndTellHost(0xFFFFFFFFFFFFFFFFull);
     juce::MemoryBlock block;
     processor.getStateInformation(block);
     return block;
@@ -84,6 +87,13 @@ void expectBoundedCurves(BramblewayAudioProcessor& processor)
     for (const auto& line : processor.lineAutomation)
         for (const auto& curve : line)
             ASSERT_LE(curve.size(), (size_t) presets::maxBreakpoints);
+}
+
+void expectStepsInRange(const stepRecords::Grid& steps)
+{
+    for (const auto& line : steps)
+        for (const auto& step : line)
+            ASSERT_EQ(step, step.clamped());
 }
 } // namespace
 
@@ -103,6 +113,7 @@ TEST(Fuzz, MutatedStateBlocksNeverBreakTheProcessor)
         const auto block = mutate(valid, random);
         processor.setStateInformation(block.getData(), (int) block.getSize());
         expectBoundedCurves(processor);
+        expectStepsInRange(stepRecords::gridOf(processor.stepStore()));
 
         for (int i = 0; i < audio.getNumSamples(); ++i)
             audio.setSample(0, i, random.nextFloat() - 0.5f),
@@ -120,6 +131,9 @@ TEST(Fuzz, MutatedPresetsFilesNeverBreakTheReader)
 {
     BramblewayProgram program("Fuzz");
     program.automation[2][Stem::DISTMODE] = {{0.0f, 0.5f}, {0.5f, 0.25f}, {1.0f, 0.5f}};
+    program.steps[1][7] = {40, 60, 3};
+    program.steps[4][31] = {0, 0, 4};
+    program.seed = 0xFFFFFFFFFFFFFFFFull;
     const auto text = juce::JSON::toString(presets::toJson({program, BramblewayProgram("Two")}), false, 15);
     const juce::MemoryBlock valid(text.toRawUTF8(), text.getNumBytesAsUTF8());
     juce::Random random(2);
@@ -134,6 +148,8 @@ TEST(Fuzz, MutatedPresetsFilesNeverBreakTheReader)
             for (const auto& line : p.automation)
                 for (const auto& curve : line)
                     ASSERT_LE(curve.size(), (size_t) presets::maxBreakpoints);
+        for (const auto& p : programs)
+            expectStepsInRange(p.steps);
         ++rounds;
     }
     EXPECT_GT(rounds, 10);

@@ -224,7 +224,7 @@ TEST(Lv2Bundle, RendersBitForBitWhatTheVst3Renders)
     }
 }
 
-TEST(Lv2Bundle, AStateSavedInOneFormatLoadsIntoTheOtherWholeWithItsAutomationLines)
+TEST(Lv2Bundle, AStateSavedInOneFormatLoadsIntoTheOtherWholeWithItsAutomationLinesAndStepValues)
 {
     auto vst3 = load(PluginFormat::vst3);
     auto lv2 = load(PluginFormat::lv2);
@@ -246,6 +246,19 @@ TEST(Lv2Bundle, AStateSavedInOneFormatLoadsIntoTheOtherWholeWithItsAutomationLin
         xml->setAttribute("ModCutOff2" + juce::String(point) + "x", x);
         xml->setAttribute("ModCutOff2" + juce::String(point) + "y", y);
     }
+    // Two steps away from their defaults, and a seed beyond what a double holds exactly.
+    auto* steps = xml->getChildByName("STEPVALUES");
+    ASSERT_NE(steps, nullptr);
+    steps->setAttribute("seed", "18446744073709551557");
+    for (const auto& [line, step, level] : {std::tuple{1, 3, 40}, std::tuple{4, 31, 0}})
+    {
+        auto* entry = steps->createNewChildElement("STEP");
+        entry->setAttribute("line", line);
+        entry->setAttribute("step", step);
+        entry->setAttribute("level", level);
+        entry->setAttribute("chance", 25);
+        entry->setAttribute("repeats", 2);
+    }
     juce::MemoryBlock edited;
     juce::AudioProcessor::copyXmlToBinary(*xml, edited);
     ASSERT_TRUE(brambleway::restoreStateBlock(*vst3, PluginFormat::vst3, edited).wasOk());
@@ -253,6 +266,8 @@ TEST(Lv2Bundle, AStateSavedInOneFormatLoadsIntoTheOtherWholeWithItsAutomationLin
     const auto savedXml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
     ASSERT_NE(savedXml, nullptr);
     ASSERT_EQ(savedXml->getDoubleAttribute("ModCutOff21y"), 0.75);
+    ASSERT_EQ(savedXml->getChildByName("STEPVALUES")->getStringAttribute("seed"), "18446744073709551557");
+    ASSERT_EQ(savedXml->getChildByName("STEPVALUES")->getNumChildElements(), 2);
 
     ASSERT_TRUE(brambleway::restoreStateBlock(*lv2, PluginFormat::lv2, saved).wasOk());
     EXPECT_EQ(brambleway::stateBlockOf(*lv2, PluginFormat::lv2), saved) << "VST3 to LV2";
@@ -267,6 +282,62 @@ TEST(Lv2Bundle, AStateSavedInOneFormatLoadsIntoTheOtherWholeWithItsAutomationLin
                                               brambleway::stateBlockOf(*lv2, PluginFormat::lv2))
                     .wasOk());
     EXPECT_EQ(brambleway::stateBlockOf(*reopened, PluginFormat::vst3), saved) << "LV2 to VST3";
+}
+
+TEST(BothBundles, AStateFromBeforeStepValuesSoundsAsInAFreshInstanceWhateverStepsItReplaces)
+{
+    for (const auto format : {PluginFormat::vst3, PluginFormat::lv2})
+    {
+        SCOPED_TRACE(brambleway::nameOf(format));
+        // The older project: a fresh instance's state with blocks on, without the step values child.
+        auto source = load(format);
+        ASSERT_NE(source, nullptr);
+        apply(*source, {{"block00", "1"}, {"block03", "1"}, {"block15", "1"}, {"EFFECT1", "DELAY"}});
+        renderThrough(*source, brambleway::makeDemoSignal(sampleRate, 120.0, 1), 120.0, true, 512);
+        const auto block = brambleway::stateBlockOf(*source, format);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+        ASSERT_NE(xml, nullptr);
+        xml->deleteAllChildElementsWithTagName("STEPVALUES");
+        juce::MemoryBlock older;
+        juce::AudioProcessor::copyXmlToBinary(*xml, older);
+
+        auto fresh = load(format);
+        auto stepped = load(format);
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(stepped, nullptr);
+        ASSERT_TRUE(brambleway::editStepValues(*stepped, format,
+                                               [](juce::XmlElement& steps)
+                                               {
+                                                   steps.setAttribute("seed", "3");
+                                                   for (int step = 0; step < 32; ++step)
+                                                   {
+                                                       auto* entry = steps.createNewChildElement("STEP");
+                                                       entry->setAttribute("line", step % 5);
+                                                       entry->setAttribute("step", step);
+                                                       entry->setAttribute("level", 20);
+                                                       entry->setAttribute("chance", 0);
+                                                       entry->setAttribute("repeats", 4);
+                                                   }
+                                               })
+                        .wasOk());
+        for (auto* plugin : {fresh.get(), stepped.get()})
+            ASSERT_TRUE(brambleway::restoreStateBlock(*plugin, format, older).wasOk());
+
+        const auto afterwards = brambleway::stateBlockOf(*stepped, format);
+        const auto restored =
+            juce::AudioProcessor::getXmlFromBinary(afterwards.getData(), (int) afterwards.getSize());
+        ASSERT_NE(restored, nullptr);
+        ASSERT_NE(restored->getChildByName("STEPVALUES"), nullptr);
+        EXPECT_EQ(restored->getChildByName("STEPVALUES")->getNumChildElements(), 0)
+            << "every step at its defaults";
+        EXPECT_EQ(restored->getChildByName("STEPVALUES")->getStringAttribute("seed"), "3")
+            << "the seed stays";
+
+        const auto input = brambleway::makeDemoSignal(sampleRate, 120.0, 2);
+        const auto expected = renderThrough(*fresh, input, 120.0, true, 512);
+        EXPECT_GT(expected.getMagnitude(0, expected.getNumSamples()), 0.01f);
+        EXPECT_TRUE(sameBits(renderThrough(*stepped, input, 120.0, true, 512), expected));
+    }
 }
 
 TEST(Lv2Bundle, TheBundleAskedForIsLoadedEvenWhenTheUserHasAnotherInstalled)

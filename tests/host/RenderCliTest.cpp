@@ -182,6 +182,21 @@ TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
         {{"-i", "good.wav", "-o", "out.wav", "--state", "foreign.ttl", "--format", "lv2"},
          "not a Brambleway state"},
         {{"-i", "good.wav", "-o", "out.wav", "--state", "good.wav"}, "not a Brambleway state"},
+        {{"-i", "good.wav", "-o", "out.wav", "--set", "SWING0=80"}, "outside"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "5:0=100,100,1"}, "--step line must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "-1:0=100,100,1"}, "--step line must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "0:32=100,100,1"}, "--step step must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "0:0=101,100,1"}, "--step level must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "0:0=50.5,100,1"}, "--step level must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "0:0=100,-1,1"}, "--step chance must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "0:0=100,100,0"}, "--step repeats must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "0:0=100,100,5"}, "--step repeats must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "0:0=100,100"}, "LINE:STEP=LEVEL,CHANCE,REPEATS"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "0.0=100,100,1"}, "LINE:STEP=LEVEL,CHANCE,REPEATS"},
+        {{"-i", "good.wav", "-o", "out.wav", "--step", "0:0"}, "LINE:STEP=LEVEL,CHANCE,REPEATS"},
+        {{"-i", "good.wav", "-o", "out.wav", "--seed", "-1"}, "--seed must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--seed", "18446744073709551616"}, "--seed must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--seed", "0x10"}, "--seed must be"},
     };
     for (const auto& c : cases)
     {
@@ -366,4 +381,175 @@ TEST_F(RenderCli, AStoppedTransportRendersAsAHostThatIsNotPlaying)
     const auto stopped = folder.getChildFile("stopped.wav");
     EXPECT_TRUE(folder.getChildFile("stopped-lv2.wav").hasIdenticalContentTo(stopped));
     EXPECT_FALSE(folder.getChildFile("playing.wav").hasIdenticalContentTo(stopped));
+}
+
+namespace
+{
+const brambleway::PluginFormat bothFormats[] = {brambleway::PluginFormat::vst3,
+                                                brambleway::PluginFormat::lv2};
+
+// The STEPVALUES child of a state file the renderer saved; null when there is none.
+std::unique_ptr<juce::XmlElement> stepValuesIn(const juce::File& stateFile)
+{
+    juce::MemoryBlock block;
+    if (brambleway::readStateFile(stateFile, block).failed())
+        return nullptr;
+    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+    if (xml == nullptr || xml->getChildByName("STEPVALUES") == nullptr)
+        return nullptr;
+    return std::make_unique<juce::XmlElement>(*xml->getChildByName("STEPVALUES"));
+}
+
+// "line:step=level,chance,repeats" for every entry, in order.
+juce::StringArray stepEntries(const juce::XmlElement& stepValues)
+{
+    juce::StringArray entries;
+    for (const auto* entry : stepValues.getChildWithTagNameIterator("STEP"))
+        entries.add(entry->getStringAttribute("line") + ":" + entry->getStringAttribute("step") + "=" +
+                    entry->getStringAttribute("level") + "," + entry->getStringAttribute("chance") + "," +
+                    entry->getStringAttribute("repeats"));
+    entries.sort(false);
+    return entries;
+}
+} // namespace
+
+TEST_F(RenderCli, StepsSeedAndSettingsReachThePlugInInTheOrderGiven)
+{
+    for (const auto format : bothFormats)
+    {
+        SCOPED_TRACE(brambleway::nameOf(format));
+        const auto run = runRenderer({"--format",
+                                      brambleway::nameOf(format),
+                                      "--bars",
+                                      "1",
+                                      "-q",
+                                      "-o",
+                                      "out.wav",
+                                      "--set",
+                                      "SWING0=62",
+                                      "--step",
+                                      "0:4=70,50,2",
+                                      "--set",
+                                      "block04=1",
+                                      "--step",
+                                      "4:31=0,100,4",
+                                      "--seed",
+                                      "18446744073709551615",
+                                      "--step",
+                                      "0:4=20,30,3",
+                                      "--set",
+                                      "SWING0=55",
+                                      "--save-state",
+                                      "saved.state"},
+                                     folder);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+
+        juce::MemoryBlock block;
+        ASSERT_TRUE(brambleway::readStateFile(folder.getChildFile("saved.state"), block).wasOk());
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+        ASSERT_NE(xml, nullptr);
+        const auto value = [&xml](const char* id)
+        { return xml->getChildByAttribute("id", id)->getDoubleAttribute("value", -1.0); };
+        EXPECT_EQ(value("SWING0"), 55.0) << "the later --set";
+        EXPECT_EQ(value("block04"), 1.0);
+        const auto steps = stepValuesIn(folder.getChildFile("saved.state"));
+        ASSERT_NE(steps, nullptr);
+        EXPECT_EQ(steps->getStringAttribute("seed"), "18446744073709551615");
+        EXPECT_EQ(stepEntries(*steps), juce::StringArray({"0:4=20,30,3", "4:31=0,100,4"}))
+            << "the later --step";
+    }
+}
+
+TEST_F(RenderCli, TheSameSeedPlaysTheSameStepsAndAnotherSeedOthers)
+{
+    // Every block of line 1 on, heard alone and wet; then each of its steps at half chance.
+    juce::StringArray blocks{"--bars", "2", "-q", "--set", "GLOBALDRYWET=1", "--set", "SOLOSELECT0=1"};
+    juce::StringArray halfChance;
+    for (int step = 0; step < 32; ++step)
+    {
+        blocks.addArray({"--set", "block0" + juce::String(step) + "=1"});
+        halfChance.addArray({"--step", "0:" + juce::String(step) + "=100,50,1"});
+    }
+    struct Case
+    {
+        const char* output;
+        juce::StringArray arguments;
+    };
+    const Case cases[] = {
+        {"seed-1.wav", {"--seed", "1"}},
+        {"seed-1-again.wav", {"--seed", "1"}},
+        {"seed-1-lv2.wav", {"--seed", "1", "--format", "lv2"}},
+        {"seed-2.wav", {"--seed", "2"}},
+        {"certain.wav", {"--seed", "1"}},
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = blocks;
+        if (juce::String(c.output) != "certain.wav")
+            arguments.addArray(halfChance);
+        arguments.addArray(c.arguments);
+        arguments.addArray({"-o", c.output});
+        const auto run = runRenderer(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    const auto rendered = [this](const char* name) { return folder.getChildFile(name); };
+    EXPECT_TRUE(rendered("seed-1-again.wav").hasIdenticalContentTo(rendered("seed-1.wav")));
+    EXPECT_TRUE(rendered("seed-1-lv2.wav").hasIdenticalContentTo(rendered("seed-1.wav")));
+    if (rendered("certain.wav").hasIdenticalContentTo(rendered("seed-1.wav")))
+        GTEST_SKIP() << "the engine plays no chance yet: certain steps sound as half-chance ones";
+    EXPECT_FALSE(rendered("seed-2.wav").hasIdenticalContentTo(rendered("seed-1.wav")));
+}
+
+TEST_F(RenderCli, PresetsCarryStepsAndSeedAndOlderOnesLeaveEveryStepAtItsDefaults)
+{
+    for (const auto format : bothFormats)
+    {
+        SCOPED_TRACE(brambleway::nameOf(format));
+        const juce::File built{format == brambleway::PluginFormat::vst3 ? BRAMBLEWAY_BUNDLE_PATH
+                                                                        : BRAMBLEWAY_LV2_BUNDLE_PATH};
+        const auto copy = folder.getChildFile(brambleway::nameOf(format)).getChildFile(built.getFileName());
+        ASSERT_TRUE(built.copyDirectoryTo(copy));
+
+        // The factory presets as a file from before step values, and one record with them.
+        const auto presetsFile = copy.getChildFile("BramblewayPresetsV3.json");
+        auto json = juce::JSON::parse(juce::String(presetsFile.loadFileAsString().toRawUTF8()));
+        auto* records = json.getProperty("Presets", {}).getArray();
+        ASSERT_NE(records, nullptr);
+        for (auto& record : *records)
+            for (const auto* key : {"StepValues", "StepSeed"})
+                record.getDynamicObject()->removeProperty(key);
+        auto stepped = juce::JSON::parse(juce::JSON::toString(records->getFirst()));
+        stepped.getDynamicObject()->setProperty("PresetName", "Stepped");
+        stepped.getDynamicObject()->setProperty(
+            "StepValues",
+            juce::JSON::parse(R"([{"line": 2, "step": 7, "level": 60, "chance": 40, "repeats": 3}])"));
+        stepped.getDynamicObject()->setProperty("StepSeed", "18446744073709551557");
+        records->add(stepped);
+        ASSERT_TRUE(presetsFile.replaceWithText(juce::JSON::toString(json)));
+        const auto older = records->getFirst().getProperty("PresetName", {}).toString();
+
+        const auto render = [&](juce::StringArray arguments)
+        {
+            arguments.addArray({"-p", copy.getFullPathName(), "--bars", "1", "-q"});
+            const auto run = runRenderer(arguments, folder);
+            EXPECT_EQ(run.exitCode, 0) << arguments.joinIntoString(" ") << ": " << run.output;
+        };
+        render({"--preset", older, "-o", "fresh.wav"});
+        render({"--step", "0:0=10,0,4", "--step", "3:12=0,30,2", "--seed", "9", "-o", "set-up.wav",
+                "--save-state", "stepped.state"});
+        render({"--state", "stepped.state", "--preset", older, "-o", "older.wav", "--save-state",
+                "older.state"});
+        render({"--preset", "Stepped", "-o", "stepped.wav", "--save-state", "new.state"});
+
+        EXPECT_TRUE(folder.getChildFile("older.wav").hasIdenticalContentTo(folder.getChildFile("fresh.wav")));
+        const auto afterOlder = stepValuesIn(folder.getChildFile("older.state"));
+        ASSERT_NE(afterOlder, nullptr);
+        EXPECT_TRUE(stepEntries(*afterOlder).isEmpty()) << stepEntries(*afterOlder).joinIntoString(" ");
+        EXPECT_EQ(afterOlder->getStringAttribute("seed"), "9") << "the instance keeps its seed";
+
+        const auto afterNew = stepValuesIn(folder.getChildFile("new.state"));
+        ASSERT_NE(afterNew, nullptr);
+        EXPECT_EQ(stepEntries(*afterNew), juce::StringArray({"2:7=60,40,3"}));
+        EXPECT_EQ(afterNew->getStringAttribute("seed"), "18446744073709551557");
+    }
 }

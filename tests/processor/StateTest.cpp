@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "PresetFunctions.h"
 #include "ProcessorHarness.h"
+#include "EngineRig.h"
 #include "UserState.h"
 
 #include <gtest/gtest.h>
@@ -78,8 +79,14 @@ TEST_F(State, BlockIsTheFrameworksXmlBlockWithEveryCurve)
 
     const auto xml = juce::parseXML(text);
     ASSERT_NE(xml, nullptr);
-    EXPECT_EQ(xml->getNumChildElements(), numParameters);
+    // The parameters, then the step values: none away from the defaults yet, and the instance's seed.
+    EXPECT_EQ(xml->getNumChildElements(), numParameters + 1);
     EXPECT_EQ(xml->getChildElement(0)->getTagName(), "PARAM");
+    const auto* steps = xml->getChildElement(numParameters);
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->getTagName(), "STEPVALUES");
+    EXPECT_EQ(steps->getStringAttribute("seed"), juce::String(std::to_string(processor->seed())));
+    EXPECT_EQ(steps->getNumChildElements(), 0);
     int counts = 0, coordinates = 0;
     for (int i = 0; i < xml->getNumAttributes(); ++i)
     {
@@ -480,4 +487,140 @@ TEST_F(State, AProgramTellsTheHostThatCurvesAndThePresetNumberChanged)
     testing_support::HostSpy host(*processor);
     processor->setCurrentProgram(1);
     EXPECT_GE(host.nonParameterChanges, 1);
+}
+
+namespace
+{
+void setEveryStep(BramblewayAudioProcessor& processor, engine::StepValue value)
+{
+    processor.editStepValuesAndTellHost(
+        [value](engine::StepValueStore& store)
+        {
+            for (int line = 0; line < numLines; ++line)
+                for (int step = 0; step < numBlocks; ++step)
+                    store.set(line, step, value);
+        });
+}
+} // namespace
+
+TEST_F(State, StepValuesAndTheSeedTravelWithStatesAndPrograms)
+{
+    auto source = makeProcessor();
+    juce::Random random(5);
+    for (int line = 0; line < numLines; ++line)
+        for (int step = line; step < numBlocks; step += 3)
+            source->setStepValueAndTellHost(
+                line, step, {random.nextInt(101), random.nextInt(101), 1 + random.nextInt(4)});
+    // Beyond 2^53, where a double would round it.
+    source->setSeedAndTellHost(0xFEDCBA9876543211ull);
+    const auto state = save(*source);
+    source->saveProgram("Stepped");
+
+    for (const auto& carrier : carriers)
+    {
+        auto processor = makeProcessor();
+        setEveryStep(*processor, {1, 2, 3});
+        carrier.apply(*processor, state);
+        EXPECT_EQ(stepRecords::gridOf(processor->stepStore()), stepRecords::gridOf(source->stepStore()))
+            << carrier.what;
+        EXPECT_EQ(processor->seed(), source->seed()) << carrier.what;
+    }
+}
+
+TEST_F(State, CraftedStepValuesFollowTheRestoreRules)
+{
+    using engine::StepValue;
+    constexpr std::uint64_t seedBefore = 77;
+    struct Case
+    {
+        const char* what;
+        const char* child;  // of the root element
+        StepValue expected; // of step 6 on line 1; every other step is at its defaults
+        std::uint64_t seed;
+    };
+    const Case cases[] = {
+        {"a block from before step values", "", {}, seedBefore},
+        {"an entry",
+         R"(<STEPVALUES seed="5"><STEP line="1" step="6" level="70" chance="50" repeats="2"/></STEPVALUES>)",
+         {70, 50, 2},
+         5},
+        {"missing values keep their defaults",
+         R"(<STEPVALUES><STEP line="1" step="6" repeats="3"/></STEPVALUES>)",
+         {100, 100, 3},
+         seedBefore},
+        {"out of range is clamped",
+         R"(<STEPVALUES><STEP line="1" step="6" level="150" chance="-5" repeats="99999999999999999999"/></STEPVALUES>)",
+         {100, 0, 4},
+         seedBefore},
+        {"malformed values keep their defaults",
+         R"(<STEPVALUES><STEP line="1" step="6" level="abc" chance="30" repeats="2.5"/></STEPVALUES>)",
+         {100, 30, 1},
+         seedBefore},
+        {"entries naming no step are ignored",
+         R"(<STEPVALUES><STEP line="5" step="6" level="1"/><STEP line="1" step="32" level="2"/>)"
+         R"(<STEP line="-1" step="6" level="3"/><STEP step="6" level="4"/><OTHER line="1" step="6" level="5"/></STEPVALUES>)",
+         {},
+         seedBefore},
+        {"the largest seed", R"(<STEPVALUES seed="18446744073709551615"/>)", {}, 18446744073709551615ull},
+        {"a seed past 64 bits", R"(<STEPVALUES seed="18446744073709551616"/>)", {}, seedBefore},
+        {"a negative seed", R"(<STEPVALUES seed="-1"/>)", {}, seedBefore},
+        {"a seed in hex", R"(<STEPVALUES seed="0x1F"/>)", {}, seedBefore},
+    };
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor();
+        setEveryStep(*processor, {10, 20, 3});
+        processor->setSeedAndTellHost(seedBefore);
+        restore(*processor, blockFromXml(juce::String("<Brambleway>") + c.child + "</Brambleway>"));
+
+        auto expected = stepRecords::Grid{};
+        expected[1][6] = c.expected;
+        EXPECT_EQ(stepRecords::gridOf(processor->stepStore()), expected) << c.what;
+        EXPECT_EQ(processor->seed(), c.seed) << c.what;
+    }
+}
+
+TEST_F(State, TheStepValuesAreStoredOnceAndNeverInTheParameterTree)
+{
+    auto source = makeProcessor();
+    source->setStepValueAndTellHost(2, 9, {30, 40, 2});
+    auto processor = makeProcessor();
+    restore(*processor, save(*source));
+    restore(*processor, save(*processor));
+
+    for (const auto& child : processor->getParameterTree().state)
+        ASSERT_TRUE(child.hasType("PARAM")) << child.getType().toString();
+    const auto block = save(*processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+    ASSERT_NE(xml, nullptr);
+    int stepChildren = 0;
+    for (const auto* child : xml->getChildIterator())
+        stepChildren += child->hasTagName("STEPVALUES") ? 1 : 0;
+    EXPECT_EQ(stepChildren, 1);
+    EXPECT_EQ(processor->stepValue(2, 9), (engine::StepValue{30, 40, 2}));
+}
+
+TEST(OlderState, SoundsAsAFreshInstanceWhateverStepValuesItReplaces)
+{
+    // An older project: blocks on here and there, every line audible.
+    testing_support::EngineRig fresh, older;
+    for (int line = 0; line < numLines; ++line)
+        for (int block = line; block < numBlocks; block += 2)
+            fresh.set(blockParameterID(line, block), 1.0f);
+    juce::MemoryBlock block;
+    fresh.processor.getStateInformation(block);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+    ASSERT_NE(xml, nullptr);
+    xml->deleteAllChildElementsWithTagName("STEPVALUES");
+    juce::AudioProcessor::copyXmlToBinary(*xml, block);
+
+    setEveryStep(older.processor, {30, 0, 3});
+    older.processor.setSeedAndTellHost(fresh.processor.seed() + 1);
+    older.processor.setStateInformation(block.getData(), (int) block.getSize());
+
+    const auto samples = (juce::int64)(2.0 * fresh.sampleRate);
+    const auto expected = fresh.run(samples, testing_support::music);
+    const auto actual = older.run(samples, testing_support::music);
+    for (int ch = 0; ch < fresh.channels; ++ch)
+        EXPECT_TRUE(actual.output[ch] == expected.output[ch]) << "channel " << ch;
 }

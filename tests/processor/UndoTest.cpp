@@ -54,6 +54,13 @@ void fillLinesAtRandom(Processor& processor, int seed)
                     curve.push_back({1.0f, random.nextFloat()});
                 }
         });
+    processor.editStepValuesAndTellHost(
+        [&random](engine::StepValueStore& store)
+        {
+            for (int line = 0; line < numLines; ++line)
+                for (int step = 0; step < numBlocks; ++step)
+                    store.set(line, step, {random.nextInt(101), random.nextInt(101), 1 + random.nextInt(4)});
+        });
 }
 
 void noSetUp(Processor&) {}
@@ -116,6 +123,18 @@ const UserAction userActions[] = {
      {
          const EditHistory::Step step(p.history());
          p.initLineAutomationAndTellHost(0);
+     }},
+    {"step value", noSetUp,
+     [](Processor& p)
+     {
+         const EditHistory::Step step(p.history());
+         p.setStepValueAndTellHost(2, 5, {40, 60, 3});
+     }},
+    {"seed", noSetUp,
+     [](Processor& p)
+     {
+         const EditHistory::Step step(p.history());
+         p.setSeedAndTellHost(~p.seed());
      }},
     {"paste line", [](Processor& p) { fillLinesAtRandom(p, 3); },
      [](Processor& p) { lines::pasteLine(p, 2, lines::copyLine(p, 0)); }},
@@ -254,6 +273,12 @@ std::map<juce::String, juce::String> linePart(const std::unique_ptr<juce::XmlEle
     for (const auto& spec : perLineParameterSpecs())
         if (spec.stem != Stem::SOLOSELECT)
             part[valueTreeNames[spec.stem]] = values.at(lineParameterID(spec.stem, line));
+    part["swing"] = values.at(appendedParameterID(Appended::SWING, line));
+    if (const auto* steps = xml->getChildByName("STEPVALUES"))
+        for (const auto* entry : steps->getChildIterator())
+            if (entry->getIntAttribute("line", -1) == line)
+                for (const char* key : {"level", "chance", "repeats"})
+                    part["step " + entry->getStringAttribute("step") + key] = entry->getStringAttribute(key);
     for (int b = 0; b < numBlocks; ++b)
         part["block " + juce::String(b)] = values.at(blockParameterID(line, b));
     for (int k = 0; k < numStems; ++k)

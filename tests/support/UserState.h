@@ -12,13 +12,19 @@
 
 namespace testing_support
 {
-// Everything a user can change: every parameter's normalised value and every automation line.
+// Everything a user can change: every parameter's normalised value, every automation line, every step's
+// values and the seed.
 struct UserState
 {
     std::vector<float> values;
     std::array<std::vector<AutomationLine>, numLines> curves;
+    stepRecords::Grid steps{};
+    std::uint64_t seed = 0;
 
-    bool operator==(const UserState& other) const { return values == other.values && curves == other.curves; }
+    bool operator==(const UserState& other) const
+    {
+        return values == other.values && curves == other.curves && steps == other.steps && seed == other.seed;
+    }
 };
 
 inline UserState userState(BramblewayAudioProcessor& processor)
@@ -27,6 +33,8 @@ inline UserState userState(BramblewayAudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
         state.values.push_back(parameter->getValue());
     state.curves = processor.lineAutomation;
+    state.steps = stepRecords::gridOf(processor.stepStore());
+    state.seed = processor.seed();
     return state;
 }
 

@@ -57,7 +57,12 @@ BramblewayProgram drawnProgram(const juce::String& name, int seed)
             points.emplace_back(1.0f, random.nextFloat());
             program.automation[(size_t) line][(size_t) k] = points;
         }
+        for (int step = random.nextInt(4); step < numBlocks; step += 1 + random.nextInt(6))
+            program.steps[(size_t) line][(size_t) step] = {random.nextInt(101), random.nextInt(101),
+                                                           1 + random.nextInt(4)};
     }
+    // The top bit set: a double would round it.
+    program.seed = (std::uint64_t) random.nextInt64() | (1ull << 63);
     return program;
 }
 
@@ -66,6 +71,8 @@ void expectSamePrograms(const BramblewayProgram& a, const BramblewayProgram& b)
     EXPECT_EQ(a.name, b.name);
     EXPECT_EQ(a.blockStates, b.blockStates);
     EXPECT_EQ(a.values, b.values);
+    EXPECT_EQ(a.steps, b.steps);
+    EXPECT_EQ(a.seed, b.seed);
     const AutomationLine flat{{0.0f, 0.5f}, {1.0f, 0.5f}};
     for (int line = 0; line < numLines; ++line)
         for (int k = 1; k < numStems; ++k)
@@ -108,12 +115,12 @@ TEST_F(PresetFile, TextHasTheFixedKeyOrderAndEndsInAZeroByte)
 
     const auto text = juce::String::fromUTF8((const char*) bytes.getData(), (int) bytes.getSize() - 1);
     EXPECT_GT(text.indexOfChar('\n'), 0) << "multi-line";
-    const char* ordered[] = {"\"Presets\"",         "\"PresetName\"",     "\"block00\"",
-                             "\"block031\"",        "\"block431\"",       "\"Speed0\"",
-                             "\"ModSpeed0\"",       "\"ModSpeed00x\"",    "\"ModSpeed00y\"",
-                             "\"ModSpeed01x\"",     "\"Speed1\"",         "\"EFFECT4\"",
-                             "\"GlobalRestncBar\"", "\"CutOff0\"",        "\"GLOBALMIXVOLUME\"",
-                             "\"GLOBALDRYWET\"",    "\"REPEATERWINDOW4\""};
+    const char* ordered[] = {
+        "\"Presets\"",         "\"PresetName\"",  "\"block00\"",         "\"block031\"",
+        "\"block431\"",        "\"Speed0\"",      "\"ModSpeed0\"",       "\"ModSpeed00x\"",
+        "\"ModSpeed00y\"",     "\"ModSpeed01x\"", "\"Speed1\"",          "\"EFFECT4\"",
+        "\"GlobalRestncBar\"", "\"CutOff0\"",     "\"GLOBALMIXVOLUME\"", "\"GLOBALDRYWET\"",
+        "\"REPEATERWINDOW4\"", "\"SWING4\"",      "\"StepValues\"",      "\"StepSeed\""};
     int previous = -1;
     for (auto* key : ordered)
     {
@@ -122,6 +129,9 @@ TEST_F(PresetFile, TextHasTheFixedKeyOrderAndEndsInAZeroByte)
         previous = at;
     }
     EXPECT_EQ(text.indexOf("\"GlobalRestncBar0\""), -1);
+    EXPECT_TRUE(
+        text.contains("\"StepSeed\": \"" + stepRecords::seedText(*drawnProgram("First", 3).seed) + "\""))
+        << "the seed as text, which a double would round";
     EXPECT_EQ(text.indexOf("\"Modblock"), -1);
     EXPECT_EQ((juce::File(file).getParentDirectory().findChildFiles(juce::File::findFiles, false).size()), 1)
         << "no temporary file left behind";
@@ -155,6 +165,92 @@ TEST_F(PresetFile, ReadingFollowsTheRulesForMissingAndOddEntries)
     EXPECT_EQ(first.automation[0][Stem::Q], (AutomationLine{{0.0f, 0.5f}, {1.0f, 0.5f}})) << "missing count";
     EXPECT_EQ(loaded[1].name, "Second");
     EXPECT_EQ(loaded[1].automation[4][Stem::REPEATERWINDOW], (AutomationLine{{0.0f, 0.5f}, {1.0f, 0.5f}}));
+}
+
+TEST_F(PresetFile, StepValuesAreReadByTheRulesForMissingAndOddEntries)
+{
+    using engine::StepValue;
+    struct Case
+    {
+        const char* what;
+        const char* keys;   // of the record
+        StepValue expected; // line 1, step 6
+        std::optional<std::uint64_t> seed;
+    };
+    const Case cases[] = {
+        {"a record from before step values", R"("CutOff1": 300)", {}, std::nullopt},
+        {"an entry",
+         R"("StepValues": [{"line": 1, "step": 6, "level": 70, "chance": 50, "repeats": 2}])",
+         {70, 50, 2},
+         std::nullopt},
+        {"missing fields keep their defaults",
+         R"("StepValues": [{"line": 1, "step": 6, "chance": 5}])",
+         {100, 5, 1},
+         std::nullopt},
+        {"out of range is clamped",
+         R"("StepValues": [{"line": 1, "step": 6, "level": 250, "chance": -3, "repeats": 1e300}])",
+         {100, 0, 1},
+         std::nullopt},
+        {"numbers as text and a fraction",
+         R"("StepValues": [{"line": "1", "step": "6", "level": "40", "chance": 12.5, "repeats": "3"}])",
+         {40, 100, 3},
+         std::nullopt},
+        {"an entry naming no step is ignored",
+         R"("StepValues": [{"line": 5, "step": 6, "level": 1}, {"line": 1, "step": 32, "level": 2},
+                           {"line": -1, "step": 6, "level": 3}, {"step": 6, "level": 4}, 7, "x"])",
+         {},
+         std::nullopt},
+        {"the last of two entries counts",
+         R"("StepValues": [{"line": 1, "step": 6, "level": 10}, {"line": 1, "step": 6, "level": 20}])",
+         {20, 100, 1},
+         std::nullopt},
+        {"no array", R"("StepValues": {"line": 1, "step": 6, "level": 10})", {}, std::nullopt},
+        {"the largest seed", R"("StepSeed": "18446744073709551615")", {}, 18446744073709551615ull},
+        {"a seed as a number", R"("StepSeed": 42)", {}, 42},
+        {"a seed past 64 bits", R"("StepSeed": "18446744073709551616")", {}, std::nullopt},
+        {"a negative seed", R"("StepSeed": "-1")", {}, std::nullopt},
+        {"a seed in hex", R"("StepSeed": "0x10")", {}, std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        const auto loaded = readText(juce::String(R"({"Presets": [{)") + c.keys + "}]}");
+        ASSERT_EQ(loaded.size(), 1u) << c.what;
+        EXPECT_EQ(loaded[0].steps[1][6], c.expected) << c.what;
+        EXPECT_EQ(loaded[0].seed, c.seed) << c.what;
+        int changed = 0;
+        for (const auto& line : loaded[0].steps)
+            for (const auto& step : line)
+                changed += step.isDefault() ? 0 : 1;
+        EXPECT_EQ(changed, c.expected.isDefault() ? 0 : 1) << c.what << ": other steps";
+    }
+}
+
+TEST(PresetKeys, TheStepKeysAreNoneAnOlderReaderLooksUp)
+{
+    BramblewayProgram plain("P"), stepped("P");
+    stepped.steps[3][9] = {20, 30, 4};
+    stepped.seed = 7;
+    const auto keysOf = [](const BramblewayProgram& program)
+    {
+        juce::StringArray keys;
+        const auto record = presets::toJson({program}).getProperty("Presets", {}).getArray()->getFirst();
+        for (const auto& property : record.getDynamicObject()->getProperties())
+            keys.add(property.name.toString());
+        return keys;
+    };
+    auto added = keysOf(stepped);
+    for (const auto& key : keysOf(plain))
+        added.removeString(key);
+    EXPECT_EQ(added, juce::StringArray({"StepValues", "StepSeed"}));
+
+    // Older readers look up stems, stems with digits after them, "block" keys and keys from "Mod" on.
+    for (const auto& key : added)
+    {
+        EXPECT_FALSE(key.startsWith(ptrSTR)) << key;
+        for (const auto& stem : valueTreeNames)
+            EXPECT_FALSE(key.startsWith(stem) && key.substring(stem.length()).containsOnly("0123456789"))
+                << key << " reads as " << stem;
+    }
 }
 
 TEST_F(PresetFile, BrokenFilesGiveNoRecords)

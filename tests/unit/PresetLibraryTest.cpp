@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace
@@ -176,4 +177,35 @@ TEST_F(PresetLibraryAlone, ASaveThatCannotBeWrittenListsNothingNew)
                           target);
     EXPECT_EQ(library.saveProgram("lost").position, -1);
     EXPECT_TRUE(library.listedPresets().empty());
+}
+
+TEST_F(PresetLibraryAlone, RecordsThatDifferOnlyInStepValuesOrSeedAreToldApart)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(BramblewayProgram&)> vary;
+    };
+    const Case cases[] = {
+        {"a step's level", [](BramblewayProgram& r) { r.steps[0][3].level = 50; }},
+        {"a step's repeats", [](BramblewayProgram& r) { r.steps[4][31].repeats = 2; }},
+        {"the seed", [](BramblewayProgram& r) { r.seed = 2; }},
+        {"a seed against none", [](BramblewayProgram& r) { r.seed.reset(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto base = markedRecord("same", 1.0f);
+        base.seed = 1;
+        auto variant = base;
+        c.vary(variant);
+        ASSERT_TRUE(presets::writeFile(file, {base, variant}));
+        PresetLibrary library(file, target);
+        const auto seen = library.listedPresets();
+        ASSERT_TRUE(presets::writeFile(file, {variant, base}));
+
+        target.applied.clear();
+        ASSERT_TRUE(library.choosePreset(seen[0]));
+        EXPECT_EQ(target.applied, (std::vector<Applied>{{1.0f, 2}})) << "the first record, now second";
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brambleway
@@ -131,6 +132,60 @@ juce::Result loadState(juce::AudioPluginInstance& plugin, const RenderOptions& o
     return restoreStateBlock(plugin, options.format, block);
 }
 
+// One step's entry in the state's step values, replacing any it had.
+void setStep(juce::XmlElement& stepValues, const StepSetting& setting)
+{
+    for (auto* entry : stepValues.getChildWithTagNameIterator("STEP"))
+        if (entry->getIntAttribute("line", -1) == setting.line &&
+            entry->getIntAttribute("step", -1) == setting.step)
+        {
+            stepValues.removeChildElement(entry, true);
+            break;
+        }
+    auto* entry = stepValues.createNewChildElement("STEP");
+    entry->setAttribute("line", setting.line);
+    entry->setAttribute("step", setting.step);
+    entry->setAttribute("level", setting.level);
+    entry->setAttribute("chance", setting.chance);
+    entry->setAttribute("repeats", setting.repeats);
+}
+
+// Applies the settings in order; a run of step values and seeds goes through the state block at once.
+juce::Result applySettings(juce::AudioPluginInstance& plugin, const RenderOptions& options)
+{
+    const auto& settings = options.settings;
+    for (auto it = settings.begin(); it != settings.end();)
+    {
+        if (const auto* parameterSetting = std::get_if<ParameterSetting>(&*it))
+        {
+            auto* parameter = findParameter(plugin, parameterSetting->id);
+            if (parameter == nullptr)
+                return juce::Result::fail("unknown parameter: " + parameterSetting->id);
+            if (auto result = setParameterFromText(*parameter, parameterSetting->value); result.failed())
+                return result;
+            ++it;
+            continue;
+        }
+        const auto runEnd = std::find_if(it, settings.end(),
+                                         [](const Setting& setting)
+                                         { return std::holds_alternative<ParameterSetting>(setting); });
+        const auto result = editStepValues(plugin, options.format,
+                                           [&](juce::XmlElement& stepValues)
+                                           {
+                                               for (auto s = it; s != runEnd; ++s)
+                                                   if (const auto* step = std::get_if<StepSetting>(&*s))
+                                                       setStep(stepValues, *step);
+                                                   else if (const auto* seed = std::get_if<SeedSetting>(&*s))
+                                                       stepValues.setAttribute(
+                                                           "seed", juce::String(std::to_string(seed->seed)));
+                                           });
+        if (result.failed())
+            return result;
+        it = runEnd;
+    }
+    return juce::Result::ok();
+}
+
 juce::Result configurePlugin(juce::AudioPluginInstance& plugin, const RenderOptions& options, int channels)
 {
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -147,15 +202,7 @@ juce::Result configurePlugin(juce::AudioPluginInstance& plugin, const RenderOpti
     if (options.preset.isNotEmpty())
         if (auto result = applyPreset(plugin, options); result.failed())
             return result;
-    for (const auto& [id, value] : options.settings)
-    {
-        auto* parameter = findParameter(plugin, id);
-        if (parameter == nullptr)
-            return juce::Result::fail("unknown parameter: " + id);
-        if (auto result = setParameterFromText(*parameter, value); result.failed())
-            return result;
-    }
-    return juce::Result::ok();
+    return applySettings(plugin, options);
 }
 
 struct Levels

@@ -4,12 +4,32 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace brambleway
 {
+// A parameter ID and a value in its own units.
+struct ParameterSetting
+{
+    juce::String id, value;
+};
+// A step's values, which no parameter holds: they reach the plug-in through its state block.
+struct StepSetting
+{
+    int line = 0, step = 0;
+    int level = 100, chance = 100, repeats = 1; // percent, percent, starts within the step
+};
+// The seed chance steps play by.
+struct SeedSetting
+{
+    std::uint64_t seed = 0;
+};
+using Setting = std::variant<ParameterSetting, StepSetting, SeedSetting>;
+
 struct RenderOptions
 {
     juce::File plugin;
@@ -21,11 +41,11 @@ struct RenderOptions
     int blockSize = 512;
     int demoBars = 4;
     // Applied in this order: the state, the preset, then the settings.
-    juce::File state;    // a state block to load, bare or as a host saved it
-    juce::String preset; // a program by name or number
-    std::vector<std::pair<juce::String, juce::String>> settings; // parameter ID, value in its own units
-    juce::File saveState; // where the state goes once the settings are applied
-    bool stopped = false; // the transport stays stopped
+    juce::File state;              // a state block to load, bare or as a host saved it
+    juce::String preset;           // a program by name or number
+    std::vector<Setting> settings; // in command-line order
+    juce::File saveState;          // where the state goes once the settings are applied
+    bool stopped = false;          // the transport stays stopped
     std::function<void(double fraction)> progress;
 };
 

@@ -3,7 +3,9 @@
 
 #include "Render.h"
 
+#include <cstdint>
 #include <iostream>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -17,6 +19,10 @@ constexpr const char* usage =
   -b, --block-size N       samples per audio block (default 512)
       --bars N             length of the demo in bars (default 4)
   -s, --set ID=VALUE       set a parameter in its own units, e.g. block00=1, Speed0=8n, CutOff0=800
+      --step LINE:STEP=LEVEL,CHANCE,REPEATS
+                           set a step's values: LINE 0-4, STEP 0-31, LEVEL and CHANCE in percent
+                           (0-100), REPEATS 1-4, e.g. 0:4=70,50,2; with --set, in the order given
+      --seed N             the seed chance steps play by, a whole number from 0 to 2^64-1
       --preset NAME|NUMBER apply a stored preset (factory or the user's) before the settings
       --state FILE         load a saved state (from a host or --save-state) before the preset
       --save-state FILE    write the state once the settings are applied and the render is done
@@ -60,6 +66,55 @@ juce::Result parseNumber(const juce::String& flag, const juce::String& text, dou
     if (trimmed.isEmpty() || !trimmed.containsOnly("+-0123456789.eE"))
         return juce::Result::fail(flag + " needs a number, not \"" + text + "\"");
     value = trimmed.getDoubleValue();
+    return juce::Result::ok();
+}
+
+// A whole number within [lowest, highest]; what it is named in the message when it is not one.
+juce::Result parseWhole(const juce::String& text, int lowest, int highest, const juce::String& what,
+                        int& value)
+{
+    const auto trimmed = text.trim();
+    const bool whole = trimmed.isNotEmpty() && trimmed.length() <= 9 && trimmed.containsOnly("0123456789");
+    value = whole ? trimmed.getIntValue() : 0;
+    if (!whole || value < lowest || value > highest)
+        return juce::Result::fail("--step " + what + " must be a whole number from " + juce::String(lowest) +
+                                  " to " + juce::String(highest) + ", not \"" + text + "\"");
+    return juce::Result::ok();
+}
+
+juce::Result parseStep(const juce::String& text, brambleway::StepSetting& step)
+{
+    const auto place = text.upToFirstOccurrenceOf("=", false, false);
+    juce::StringArray values;
+    values.addTokens(text.fromFirstOccurrenceOf("=", false, false), ",", "");
+    if (!text.containsChar('=') || !place.containsChar(':') || values.size() != 3)
+        return juce::Result::fail("--step needs LINE:STEP=LEVEL,CHANCE,REPEATS, not \"" + text + "\"");
+
+    for (const auto& [part, lowest, highest, what, value] :
+         {std::tuple{place.upToFirstOccurrenceOf(":", false, false), 0, 4, "line", &step.line},
+          std::tuple{place.fromFirstOccurrenceOf(":", false, false), 0, 31, "step", &step.step},
+          std::tuple{values[0], 0, 100, "level", &step.level},
+          std::tuple{values[1], 0, 100, "chance", &step.chance},
+          std::tuple{values[2], 1, 4, "repeats", &step.repeats}})
+        if (auto result = parseWhole(part, lowest, highest, what, *value); result.failed())
+            return result;
+    return juce::Result::ok();
+}
+
+juce::Result parseSeed(const juce::String& text, std::uint64_t& seed)
+{
+    const auto trimmed = text.trim();
+    bool valid = trimmed.isNotEmpty() && trimmed.containsOnly("0123456789");
+    seed = 0;
+    for (auto p = trimmed.getCharPointer(); valid && !p.isEmpty(); ++p)
+    {
+        const auto digit = (std::uint64_t)(*p - '0');
+        valid = seed <= (UINT64_MAX - digit) / 10;
+        seed = seed * 10 + digit;
+    }
+    if (!valid)
+        return juce::Result::fail("--seed must be a whole number from 0 to 18446744073709551615, not \"" +
+                                  text + "\"");
     return juce::Result::ok();
 }
 
@@ -123,8 +178,21 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
         {
             if (!value.containsChar('=') || value.upToFirstOccurrenceOf("=", false, false).isEmpty())
                 return juce::Result::fail(flag + " needs ID=VALUE, not \"" + value + "\"");
-            options.settings.emplace_back(value.upToFirstOccurrenceOf("=", false, false).trim(),
-                                          value.fromFirstOccurrenceOf("=", false, false).trim());
+            options.settings.push_back(
+                brambleway::ParameterSetting{value.upToFirstOccurrenceOf("=", false, false).trim(),
+                                             value.fromFirstOccurrenceOf("=", false, false).trim()});
+        }
+        else if (flag == "--step")
+        {
+            brambleway::StepSetting step;
+            result = parseStep(value, step);
+            options.settings.push_back(step);
+        }
+        else if (flag == "--seed")
+        {
+            brambleway::SeedSetting seed;
+            result = parseSeed(value, seed.seed);
+            options.settings.push_back(seed);
         }
         else
             return juce::Result::fail("unknown option: " + flag);
