@@ -138,13 +138,28 @@ void standAloneModel(benchmark::State& state)
     addCounters(state, blockSize);
 }
 
-void processBlocks(benchmark::State& state, const EffectNames& effects)
+// Values on the steps as a groove has them: accents, steps left to chance, rolls; and swing on every line.
+void addGroove(BramblewayAudioProcessor& processor)
+{
+    for (int line = 0; line < numLines; ++line)
+    {
+        for (int step = 0; step < numBlocks; ++step)
+            processor.setStepValueAndTellHost(
+                line, step,
+                {step % 4 == 0 ? 100 : 60, step % 3 == 2 ? 70 : 100, step % 8 == 7 ? 1 + step % 4 : 1});
+        setPlain(processor, appendedParameterID(Appended::SWING, line), 58.0f);
+    }
+}
+
+void processBlocks(benchmark::State& state, const EffectNames& effects, bool grooved = false)
 {
     const int blockSize = (int) state.range(0);
     BramblewayAudioProcessor processor;
     testing_support::FakePlayHead playHead;
     processor.setPlayHead(&playHead);
     gatingAndFiltering(processor, effects);
+    if (grooved)
+        addGroove(processor);
     processor.prepareToPlay(sampleRate, blockSize);
 
     // One second of input, copied in block by block: a cost every host has too, and a small one.
@@ -229,6 +244,11 @@ void dryPathModel(benchmark::State& state)
 void processBlock(benchmark::State& state)
 {
     processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"});
+}
+
+void stepValuesAndSwing(benchmark::State& state)
+{
+    processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"}, true);
 }
 
 void fiveLinesOn(benchmark::State& state, const char* effect)
@@ -333,6 +353,7 @@ BENCHMARK(standAloneModel)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(dryPathModel)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(allBlocksOff)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(processBlock)->Arg(32)->Arg(128)->Arg(512)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(stepValuesAndSwing)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, delay, "DELAY")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, chorus_flanger, "CHORUS-FLANGER")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, phaser, "PHASER")->Arg(512)->Unit(benchmark::kMicrosecond);
