@@ -194,6 +194,14 @@ void GlobalPanel::resetAll()
             for (int line = 0; line < numLines; ++line)
                 toDefault(*tree.getParameter(lineParameterID(k, line)));
     }
+    for (int stem = 0; stem < Appended::numStems; ++stem)
+        for (int line = 0; line < numLines; ++line)
+            toDefault(*tree.getParameter(appendedParameterID(stem, line)));
+    // Step values are part of the pattern; the seed stays, so chance keeps the instance's own dice.
+    for (int line = 0; line < numLines; ++line)
+        for (int step = 0; step < numBlocks; ++step)
+            if (!processor.stepValue(line, step).isDefault())
+                processor.setStepValueAndTellHost(line, step, {});
     for (int line = 0; line < numLines; ++line)
         processor.initLineAutomationAndTellHost(line);
 }

@@ -182,10 +182,21 @@ TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndFlattensEveryLineButKeeps
                     points = {{0.0f, 0.1f}, {0.3f, 0.8f}, {1.0f, 0.2f}};
         });
 
+    engine::StepValue changed;
+    changed.level = 30;
+    changed.repeats = 2;
+    for (const auto& [line, step] : {std::pair{0, 0}, {2, 17}, {4, 31}})
+        processor.setStepValueAndTellHost(line, step, changed);
+    processor.setSeedAndTellHost(0xBEEF);
+
     panel->resetButton.onClick();
 
     for (auto* parameter : processor.getParameters())
         EXPECT_EQ(parameter->getValue(), parameter->getDefaultValue()) << parameter->getName(64);
+    for (int line = 0; line < numLines; ++line)
+        for (int step = 0; step < numBlocks; ++step)
+            EXPECT_TRUE(processor.stepValue(line, step).isDefault()) << line << " " << step;
+    EXPECT_EQ(processor.seed(), 0xBEEFu) << "the seed is the instance's, not a setting";
     BramblewayAudioProcessor fresh;
     EXPECT_EQ(processor.lineAutomation, fresh.lineAutomation);
     EXPECT_EQ(file.loadFileAsString(), fileBefore);
