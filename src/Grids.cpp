@@ -153,7 +153,7 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToU
 {
     for (int i = 0; i < numBlocks; ++i)
     {
-        auto* block = blocks.add(new BoundToggle());
+        auto* block = blocks.add(new StepBlock(processor, line, i));
         block->setClickingTogglesState(true);
         block->setConnectedEdges(juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
         styleBlock(*block, line);
@@ -194,6 +194,7 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToU
     setCallbacks();
     showSelection();
     session.addListener(*this);
+    startTimer(100);
 }
 
 Grids::~Grids()
@@ -254,6 +255,12 @@ void Grids::mouseDown(const juce::MouseEvent& event)
 void Grids::mouseDoubleClick(const juce::MouseEvent&)
 {
     session.setEffectModulationScreen(effectBox.getSelectedId() - 1, line);
+}
+
+void Grids::timerCallback()
+{
+    for (auto* block : blocks)
+        block->refreshValues();
 }
 
 void Grids::lineSelected(int)
