@@ -139,6 +139,14 @@ const WindowAction windowActions[] = {
          // Far from the curve along the top, in the second of four blocks.
          t.click(row, {row.getWidth() * 3 / 8, row.getHeight() - 2}, 2);
      }},
+    {"swing knob drag", noSetUp,
+     [](EditorHistory& t)
+     {
+         t.panRow(2);
+         auto& knob = t.window().modulationPanel.gridPanel->swingKnob;
+         const auto centre = knob.getLocalBounds().getCentre();
+         t.drag(knob, centre, centre + juce::Point{0, -30});
+     }},
     {"Clear Automation", panCurveWithThreePoints,
      [](EditorHistory& t)
      {
