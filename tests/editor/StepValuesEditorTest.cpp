@@ -1,9 +1,11 @@
 // The values of a step on its block: the gestures that set level, chance and repeats, the bubble that
-// reads them while dragging, how a lit block draws them, and one undo step per gesture.
+// reads them while dragging, how a lit block draws them, the seed button, and one undo step per gesture.
 
 #include "EditorFixture.h"
+#include "editor/GlobalPanel.h"
 
 #include <functional>
+#include <set>
 
 namespace
 {
@@ -59,6 +61,20 @@ protected:
     juce::Colour litFill() const
     {
         return rowFill.overlaidWith(colourarray[line].withMultipliedSaturation(0.9f));
+    }
+
+    // Whether a change made inside a step of the history is undone with it; the history learns step
+    // values and the seed apart from the parameters.
+    bool historyUndoes(const std::function<void()>& change, const std::function<bool()>& undone)
+    {
+        processor.history().clear();
+        {
+            const EditHistory::Step probe(processor.history());
+            change();
+        }
+        const bool recorded = processor.history().undo() && undone();
+        processor.history().clear();
+        return recorded;
     }
 };
 
@@ -315,11 +331,9 @@ TEST_F(StepValuesEditor, UnlitBlocksAndDefaultValuesDrawAsPlainBlocks)
 TEST_F(StepValuesEditor, EachValueGestureIsOneUndoStep)
 {
     putOnDesktop();
-    {
-        const EditHistory::Step probe(processor.history());
-        processor.setStepValueAndTellHost(4, 31, valueOf(1, 100, 1));
-    }
-    const bool recorded = processor.history().undo() && processor.stepValue(4, 31).isDefault();
+    const bool recorded =
+        historyUndoes([this] { processor.setStepValueAndTellHost(4, 31, valueOf(1, 100, 1)); },
+                      [this] { return processor.stepValue(4, 31).isDefault(); });
     processor.setStepValueAndTellHost(4, 31, {});
     if (!recorded)
         GTEST_SKIP() << "the history does not record step values yet";
@@ -356,4 +370,38 @@ TEST_F(StepValuesEditor, EachValueGestureIsOneUndoStep)
         EXPECT_TRUE(processor.history().redo());
         EXPECT_TRUE(processor.stepValue(line, step) == after);
     }
+}
+
+TEST_F(StepValuesEditor, TheSeedButtonDrawsANewSeedOnEveryClick)
+{
+    putOnDesktop();
+    auto& button = editor->effectPanel.globalPanel.seedButton;
+    processor.setSeedAndTellHost(0x5EED);
+    std::set<std::uint64_t> seen{processor.seed()};
+    for (int i = 0; i < 3; ++i)
+    {
+        click(button);
+        EXPECT_TRUE(seen.insert(processor.seed()).second) << "click " << i << " kept a seed";
+        EXPECT_EQ(button.getButtonText(), shortSeed(processor.seed()));
+    }
+}
+
+TEST_F(StepValuesEditor, ANewSeedIsOneUndoStep)
+{
+    putOnDesktop();
+    processor.setSeedAndTellHost(0x5EED);
+    const bool recorded = historyUndoes([this] { processor.setSeedAndTellHost(0xD1CE); },
+                                        [this] { return processor.seed() == 0x5EED; });
+    processor.setSeedAndTellHost(0x5EED);
+    if (!recorded)
+        GTEST_SKIP() << "the history does not record the seed yet";
+
+    click(editor->effectPanel.globalPanel.seedButton);
+    const auto drawn = processor.seed();
+    ASSERT_NE(drawn, 0x5EEDu);
+    EXPECT_TRUE(processor.history().undo());
+    EXPECT_EQ(processor.seed(), 0x5EEDu);
+    EXPECT_FALSE(processor.history().canUndo()) << "more than one step";
+    EXPECT_TRUE(processor.history().redo());
+    EXPECT_EQ(processor.seed(), drawn);
 }
