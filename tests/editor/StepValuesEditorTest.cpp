@@ -405,3 +405,74 @@ TEST_F(StepValuesEditor, ANewSeedIsOneUndoStep)
     EXPECT_TRUE(processor.history().redo());
     EXPECT_EQ(processor.seed(), drawn);
 }
+
+// The README's pictures of step values: levels shaping line 1, chances on line 2, repeats on line 3 and all
+// three together on lines 4 and 5, at 70 %, 100 % and 200 %. At every size a level still shows as the height
+// of the fill and a repeat as a dark line.
+TEST_F(StepValuesEditor, ShowsStepValuesAtEverySizeAndWritesTheirPictures)
+{
+    struct Lit
+    {
+        int line, step;
+        engine::StepValue value;
+    };
+    std::vector<Lit> pattern;
+    const int levels[] = {100, 80, 60, 40, 100, 70, 50, 30};
+    for (int i = 0; i < 8; ++i)
+        pattern.push_back({0, 2 * i, valueOf(levels[i], 100, 1)});
+    for (const auto& [s, chance] : {std::pair{0, 100}, {4, 50}, {8, 75}, {12, 25}, {14, 60}})
+        pattern.push_back({1, s, valueOf(100, chance, 1)});
+    for (int i = 0; i < 8; ++i)
+        pattern.push_back({2, 2 * i, valueOf(100, 100, 1 + i % 4)});
+    for (const auto& [s, value] : {std::pair{0, valueOf(100, 100, 1)},
+                                   {3, valueOf(80, 100, 1)},
+                                   {6, valueOf(60, 70, 2)},
+                                   {10, valueOf(100, 100, 3)}})
+        pattern.push_back({3, s, value});
+    for (int s = 0; s < 16; ++s)
+        pattern.push_back({4, s, valueOf(s % 2 == 0 ? 100 : 50, s % 2 == 0 ? 100 : 80, s % 8 == 7 ? 2 : 1)});
+    for (const auto& lit : pattern)
+    {
+        processor.setStepValueAndTellHost(lit.line, lit.step, lit.value);
+        setBlock(lit.line, lit.step, true);
+    }
+    testing_support::pumpMessages(20);
+
+    struct Size
+    {
+        int width, height;
+        const char* picture;
+    };
+    for (const auto& size : {Size{728, 385, "step-values-70.png"}, Size{1040, 550, "step-values.png"},
+                             Size{2080, 1100, "step-values-200.png"}})
+    {
+        SCOPED_TRACE(size.picture);
+        editor->setSize(size.width, size.height);
+        const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+        const auto file = juce::File(BRAMBLEWAY_SNAPSHOT_DIR).getChildFile(size.picture);
+        file.deleteFile();
+        {
+            juce::FileOutputStream out(file);
+            ASSERT_TRUE(out.openedOk());
+            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+        }
+
+        // A point of a block, in fractions of it, where the editor draws it now.
+        const auto at = [&](int l, int s, float fx, float fy)
+        {
+            auto& b = *editor->grids[l]->blocks[s];
+            const auto area = editor->getLocalArea(&b, b.getLocalBounds().toFloat());
+            return image.getPixelAt((int) (area.getX() + fx * area.getWidth()),
+                                    (int) (area.getY() + fy * area.getHeight()));
+        };
+        const auto lit = [](int l)
+        { return rowFill.overlaidWith(colourarray[l].withMultipliedSaturation(0.9f)); };
+        // Line 1, step 6: level 40.
+        EXPECT_TRUE(near(at(0, 6, 0.5f, 0.8f), lit(0), 3)) << "inside the fill";
+        EXPECT_FALSE(near(at(0, 6, 0.5f, 0.3f), lit(0), 12)) << "above the fill";
+        // Line 3, step 4: three repeats.
+        const float onLine = at(2, 4, 1.0f / 3.0f, 0.5f).getPerceivedBrightness();
+        EXPECT_LT(onLine, lit(2).getPerceivedBrightness() * 0.8f) << "no repeat line";
+        EXPECT_TRUE(near(at(2, 4, 0.5f, 0.5f), lit(2), 3)) << "between the repeat lines";
+    }
+}
