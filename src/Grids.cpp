@@ -90,10 +90,12 @@ void SubGrids::drawEnvelopes(juce::Graphics& g, float envelopeWidth)
         if (!row.blocks[i]->getToggleState())
             continue;
         const float x = (float) blockX(i);
+        // The step's level scales its gate, and so the envelope's height.
+        const float top = bottom - (bottom - 3.0f) * (float) processor.stepValue(line, i).level / 100.0f;
         juce::Path envelope;
         envelope.startNewSubPath(x, bottom);
-        envelope.lineTo(x + attack * we, 3.0f);
-        envelope.lineTo(x + (1.0f - decay) * we, 3.0f);
+        envelope.lineTo(x + attack * we, top);
+        envelope.lineTo(x + (1.0f - decay) * we, top);
         envelope.lineTo(x + we, bottom);
         envelope.closeSubPath();
         g.fillPath(envelope.createPathWithRoundedCorners(2.0f));

@@ -476,3 +476,25 @@ TEST_F(StepValuesEditor, ShowsStepValuesAtEverySizeAndWritesTheirPictures)
         EXPECT_TRUE(near(at(2, 4, 0.5f, 0.5f), lit(2), 3)) << "between the repeat lines";
     }
 }
+
+// The strip over the blocks draws a lit step's envelope as high as its level: from y 9 of the 13 px strip
+// up to y 3 at 100 %, to y 6 at 50 %. Block 2 of line 2, 16n notes on 16n steps 30 px apart from x 3: the
+// envelope spans x 63 to 93.
+TEST_F(StepValuesEditor, TheEnvelopeOverALitStepIsAsHighAsItsLevel)
+{
+    struct Case
+    {
+        int level;
+        bool reachesY4, reachesY6;
+    };
+    for (const auto& c : {Case{100, true, true}, Case{50, false, true}, Case{20, false, false}})
+    {
+        SCOPED_TRACE(c.level);
+        prepare(valueOf(c.level, 100, 1), true);
+        auto& strip = *editor->grids[line]->strip;
+        const auto image = strip.createComponentSnapshot(strip.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ(image.getPixelAt(63 + 15, 4).getAlpha() > 0, c.reachesY4);
+        EXPECT_EQ(image.getPixelAt(63 + 15, 6).getAlpha() > 0, c.reachesY6);
+        EXPECT_GT(image.getPixelAt(63 + 15, 8).getAlpha(), 0) << "no envelope at all";
+    }
+}
