@@ -225,7 +225,7 @@ void GlobalPanel::resetAll()
     for (int stem = 0; stem < Appended::numStems; ++stem)
         for (int line = 0; line < numLines; ++line)
             toDefault(*tree.getParameter(appendedParameterID(stem, line)));
-    // Step values are part of the pattern; the seed stays, so chance keeps the instance's own dice.
+    // Step values belong to the pattern; the seed stays, so chance keeps the instance's own dice.
     for (int line = 0; line < numLines; ++line)
         for (int step = 0; step < numBlocks; ++step)
             if (!processor.stepValue(line, step).isDefault())

@@ -4,7 +4,7 @@ namespace
 {
 const juce::Colour hatchColour{0x99000000};
 const juce::Colour repeatLineColour{0xCC000000};
-// How much of the on colour the empty part of a lit block takes, so that a lit block at level 0 still
+// How much of the on colour the unfilled rest of a lit block takes, so that a lit block at level 0 still
 // reads as on.
 constexpr float emptyPartTint = 0.3f;
 constexpr float hatchSpacing = 5.0f;
@@ -103,7 +103,7 @@ void StepBlock::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighte
     const auto bounds = getLocalBounds();
     const auto filled =
         bounds.withTop(bounds.getBottom() - juce::roundToInt(getHeight() * shown.level / 100.0));
-    // The on colour is translucent: each part is drawn on the row alone, so the filled part of a sure step
+    // The on colour is translucent: fill and rest are each drawn on the row alone, so the fill of a sure step
     // is exactly the colour of a plain lit block.
     {
         const juce::Graphics::ScopedSaveState state(g);

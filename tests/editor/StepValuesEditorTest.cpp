@@ -240,7 +240,8 @@ TEST_F(StepValuesEditor, ALitBlockFillsItsLevelsShareOfItsHeight)
         const int expected = (int) std::lround(height * level / 100.0);
         EXPECT_NEAR(litRows, expected - 1, 1) << "of " << height;
         EXPECT_LE(lowestUnlit, height - expected) << "lit rows are not all at the bottom";
-        // The empty part of a lit block is not the unlit block's colour: a lit step at level 0 still shows.
+        // The unfilled rest of a lit block is not the unlit block's colour: a lit step at level 0 still
+        // shows.
         const auto empty = image.getPixelAt(x, 3);
         if (level < 80)
         {
@@ -285,7 +286,7 @@ TEST_F(StepValuesEditor, ChanceAndRepeatsDrawDifferentlyFromASureSingleStep)
         lastBrightness = now;
     }
 
-    // Repeats: n - 1 dark lines split the block into n equal parts; between them it stays lit.
+    // Repeats: n - 1 dark lines split the block into n equal divisions; between them it stays lit.
     for (const int repeats : {2, 3, 4})
     {
         SCOPED_TRACE(repeats);
@@ -295,11 +296,11 @@ TEST_F(StepValuesEditor, ChanceAndRepeatsDrawDifferentlyFromASureSingleStep)
         {
             const auto onLine = image.getPixelAt((int) std::lround((double) w * k / repeats - 0.5), mid);
             EXPECT_LT(onLine.getPerceivedBrightness(), litFill().getPerceivedBrightness() * 0.6f)
-                << "no line at part " << k << ": " << onLine.toDisplayString(true);
+                << "no line at division " << k << ": " << onLine.toDisplayString(true);
         }
         for (int k = 0; k < repeats; ++k)
             EXPECT_TRUE(near(image.getPixelAt((int) ((double) w * (k + 0.5) / repeats), mid), litFill(), 2))
-                << "part " << k << " is not lit";
+                << "division " << k << " is not lit";
     }
 }
 
