@@ -6,7 +6,7 @@ const juce::Colour hatchColour{0x99000000};
 const juce::Colour repeatLineColour{0xCC000000};
 // How much of the on colour the unfilled rest of a lit block takes, so that a lit block at level 0 still
 // reads as on.
-constexpr float emptyPartTint = 0.3f;
+constexpr float restTint = 0.3f;
 constexpr float hatchSpacing = 5.0f;
 
 const char* const blockTip =
@@ -108,7 +108,7 @@ void StepBlock::paintButton(juce::Graphics& g, bool shouldDrawButtonAsHighlighte
     {
         const juce::Graphics::ScopedSaveState state(g);
         g.excludeClipRegion(filled);
-        look.drawButtonBackground(g, *this, findColour(buttonColourId).interpolatedWith(on, emptyPartTint),
+        look.drawButtonBackground(g, *this, findColour(buttonColourId).interpolatedWith(on, restTint),
                                   shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
     }
     {
