@@ -1,5 +1,6 @@
 #include "EffectModulationPanel.h"
 #include "editor/EffectPanelCatalogue.h"
+#include "state/ParameterLayout.h"
 
 #include <cmath>
 #include <functional>
@@ -307,8 +308,10 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
                                                                  EditorSession& sessionToUse, int lineToUse)
     : processor(processorToUse), session(sessionToUse), line(lineToUse)
 {
-    const std::pair<juce::Label*, const char*> labels[] = {
-        {&gridLabel, "Num of Grid:"}, {&speedLabel, "Speed:"}, {&durationLabel, "Duration:"}};
+    const std::pair<juce::Label*, const char*> labels[] = {{&gridLabel, "Num of Grid:"},
+                                                           {&speedLabel, "Speed:"},
+                                                           {&durationLabel, "Duration:"},
+                                                           {&swingLabel, "Swing:"}};
     for (auto [label, text] : labels)
     {
         label->setText(text, juce::sendNotification);
@@ -342,12 +345,14 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
         addAndMakeVisible(*box);
     }
     addAndMakeVisible(gridKnob);
+    addAndMakeVisible(swingKnob);
 
     auto& tree = processor.getParameterTree();
     solo.attach(tree, lineParameterID(Stem::SOLOSELECT, line));
     gridKnob.attach(tree, lineParameterID(Stem::GridNum, line));
     speedBox.attach(tree, lineParameterID(Stem::Speed, line));
     durBox.attach(tree, lineParameterID(Stem::Dur, line));
+    swingKnob.attach(tree, appendedParameterID(Appended::SWING, line));
 }
 
 void EffectModulationGridParampPanel::paint(juce::Graphics& g)
@@ -363,21 +368,21 @@ void EffectModulationGridParampPanel::resized()
     const int h = getHeight();
     const int r = h / 5;
     const auto rowHeight = [&](int row) { return juce::jmin(r, juce::jmax(h - row * r, 0)); };
-
-    solo.setBounds(w / 4, h / 25, juce::jmax(w - 2 * (w / 4), 0), juce::jmax(rowHeight(0) - 2 * (h / 25), 0));
-
     const int x2 = w / 2;
     const int w2 = w - x2;
+
+    // The two buttons share the top row, so that the settings below keep their full rows.
+    solo.setBounds(10, h / 25, juce::jmax(x2 - 15, 0), juce::jmax(rowHeight(0) - 2 * (h / 25), 0));
+    clearAutomation.setBounds(x2 + 5, 4, juce::jmax(w2 - 15, 0), juce::jmax(rowHeight(0) - 8, 0));
+
     gridKnob.setBounds(x2, r, w2, rowHeight(1));
     speedBox.setBounds(x2 + 5, 2 * r + 5, juce::jmax(w2 - 10, 0), juce::jmax(rowHeight(2) - 10, 0));
     durBox.setBounds(x2 + 5, 3 * r + 5, juce::jmax(w2 - 10, 0), juce::jmax(rowHeight(3) - 10, 0));
+    swingKnob.setBounds(x2, 4 * r, w2, rowHeight(4));
 
-    juce::Label* labels[] = {&gridLabel, &speedLabel, &durationLabel};
-    for (int i = 0; i < 3; ++i)
+    juce::Label* labels[] = {&gridLabel, &speedLabel, &durationLabel, &swingLabel};
+    for (int i = 0; i < 4; ++i)
         labels[i]->setBounds(5, (i + 1) * r, juce::jmax(x2 - 10, 0), rowHeight(i + 1));
-
-    const int b = juce::jmin(3 * r + rowHeight(3), h);
-    clearAutomation.setBounds(w / 3, b + 5, juce::jmax(w - 2 * (w / 3), 0), juce::jmax(h - b, 10) - 10);
 }
 
 //==============================================================================

@@ -89,7 +89,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectModulationLineTopPanel)
 };
 
-// A line's solo, grid count, speed and duration, and the reset of all its automation lines.
+// A line's solo, grid count, speed, duration and swing, and the reset of all its automation lines.
 class EffectModulationGridParampPanel : public juce::Component
 {
 public:
@@ -103,11 +103,11 @@ private:
     EditorSession& session;
 
 public:
-    juce::Label gridLabel, speedLabel, durationLabel;
+    juce::Label gridLabel, speedLabel, durationLabel, swingLabel;
     BoundToggle solo;
     FittedTextButton clearAutomation;
     BoundBox speedBox, durBox;
-    BoundKnob gridKnob;
+    BoundKnob gridKnob, swingKnob;
 
 private:
     const int line;

@@ -90,10 +90,12 @@ void SubGrids::drawEnvelopes(juce::Graphics& g, float envelopeWidth)
         if (!row.blocks[i]->getToggleState())
             continue;
         const float x = (float) blockX(i);
+        // The step's level scales its gate, and so the envelope's height.
+        const float top = bottom - (bottom - 3.0f) * (float) processor.stepValue(line, i).level / 100.0f;
         juce::Path envelope;
         envelope.startNewSubPath(x, bottom);
-        envelope.lineTo(x + attack * we, 3.0f);
-        envelope.lineTo(x + (1.0f - decay) * we, 3.0f);
+        envelope.lineTo(x + attack * we, top);
+        envelope.lineTo(x + (1.0f - decay) * we, top);
         envelope.lineTo(x + we, bottom);
         envelope.closeSubPath();
         g.fillPath(envelope.createPathWithRoundedCorners(2.0f));
@@ -153,7 +155,7 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToU
 {
     for (int i = 0; i < numBlocks; ++i)
     {
-        auto* block = blocks.add(new BoundToggle());
+        auto* block = blocks.add(new StepBlock(processor, line, i));
         block->setClickingTogglesState(true);
         block->setConnectedEdges(juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
         styleBlock(*block, line);
@@ -194,6 +196,7 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToU
     setCallbacks();
     showSelection();
     session.addListener(*this);
+    startTimer(100);
 }
 
 Grids::~Grids()
@@ -254,6 +257,12 @@ void Grids::mouseDown(const juce::MouseEvent& event)
 void Grids::mouseDoubleClick(const juce::MouseEvent&)
 {
     session.setEffectModulationScreen(effectBox.getSelectedId() - 1, line);
+}
+
+void Grids::timerCallback()
+{
+    for (auto* block : blocks)
+        block->refreshValues();
 }
 
 void Grids::lineSelected(int)

@@ -7,6 +7,7 @@
 #include "editor/GridColumns.h"
 #include "PluginProcessor.h"
 #include "editor/EditorSession.h"
+#include "editor/StepBlock.h"
 
 #include <array>
 #include <functional>
@@ -66,7 +67,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SimpleVueMeter)
 };
 
-class Grids : public juce::Component, private EditorSession::Listener
+class Grids : public juce::Component, private EditorSession::Listener, private juce::Timer
 {
 public:
     Grids(BramblewayAudioProcessor& processor, EditorSession& session, int line);
@@ -89,13 +90,15 @@ private:
     void layOutBlocks();
     void lineSelected(int) override;
     void showSelection();
+    // Step values have no listeners: the blocks look for changes made elsewhere a few times a second.
+    void timerCallback() override;
 
     BramblewayAudioProcessor& processor;
     EditorSession& session;
 
 public:
     // The row's controls; the strip and the editor's tests read them.
-    juce::OwnedArray<BoundToggle> blocks;
+    juce::OwnedArray<StepBlock> blocks;
     BoundKnob gridNumKnob;
     BoundKnob volumeKnob;
     SimpleVueMeter meter;

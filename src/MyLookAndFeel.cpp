@@ -320,12 +320,17 @@ void CustomRoratySlider::parentHierarchyChanged()
     WithEditorLook::parentHierarchyChanged();
     // The bubble lives in the editor's scaled canvas, so it is clipped by the window rather than by the
     // knob's panel, and grows with the rest of the editor.
-    juce::Component* canvas = this;
+    auto* canvas = editorCanvasOf(*this);
+    setPopupDisplayEnabled(canvas != nullptr, canvas != nullptr, canvas, 2000);
+}
+
+juce::Component* editorCanvasOf(juce::Component& component)
+{
+    juce::Component* canvas = &component;
     while (canvas->getParentComponent() != nullptr &&
            dynamic_cast<juce::AudioProcessorEditor*>(canvas->getParentComponent()) == nullptr)
         canvas = canvas->getParentComponent();
-    const bool inEditor = canvas != this && canvas->getParentComponent() != nullptr;
-    setPopupDisplayEnabled(inEditor, inEditor, inEditor ? canvas : nullptr, 2000);
+    return canvas != &component && canvas->getParentComponent() != nullptr ? canvas : nullptr;
 }
 
 namespace

@@ -164,6 +164,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CustomRoratySlider)
 };
 
+// The editor's scaled canvas that holds component, where value bubbles go; null outside an editor.
+juce::Component* editorCanvasOf(juce::Component& component);
+
 // Shows the tips of one editor's controls only, so that two open editors never show a tip twice.
 class EditorTooltipWindow : public juce::TooltipWindow
 {

@@ -17,6 +17,11 @@ void styleGlobalButton(juce::TextButton& button, const juce::String& text)
 }
 } // namespace
 
+juce::String shortSeed(std::uint64_t seed)
+{
+    return "#" + juce::String::toHexString((int) (seed & 0xFFFF)).paddedLeft('0', 4).toUpperCase();
+}
+
 GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(processorToUse)
 {
     addAndMakeVisible(titleLabel);
@@ -28,9 +33,9 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
     presetsLabel.setJustificationType(juce::Justification::centred);
     presetsLabel.setColour(juce::Label::textColourId, juce::Colours::orange);
 
-    for (auto* child : std::initializer_list<juce::Component*>{&volumeKnob, &resyncKnob, &resetButton,
-                                                               &saveButton, &deleteButton, &presetBox,
-                                                               &dryWetKnob, &barLabel, &presetsLabel})
+    for (auto* child : std::initializer_list<juce::Component*>{
+             &volumeKnob, &resyncKnob, &resetButton, &saveButton, &deleteButton, &presetBox, &dryWetKnob,
+             &barLabel, &presetsLabel, &seedButton})
         addAndMakeVisible(child);
 
     auto& tree = processor.getParameterTree();
@@ -45,6 +50,12 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
     styleGlobalButton(resetButton, "Reset All");
     styleGlobalButton(saveButton, "Save");
     styleGlobalButton(deleteButton, "Del.");
+    shownSeed = processor.seed();
+    styleGlobalButton(seedButton, shortSeed(shownSeed));
+    seedButton.setTooltip(
+        "The seed of this instance's chance: with it, steps below 100 % chance play or rest "
+        "the same way on every playback and render. Click to draw a new seed");
+    seedButton.onClick = [this] { drawNewSeed(); };
 
     barLabel.setColour(juce::Label::textColourId, barColour);
     barLabel.toBack();
@@ -103,7 +114,10 @@ void GlobalPanel::resized()
     const int w = getWidth();
     const int h = getHeight();
     const int t = juce::jmin(h, 30);
-    titleLabel.setBounds(clampedRect(0, 0, w, t));
+    // The seed sits at the right of the title row.
+    constexpr int seedWidth = 48;
+    titleLabel.setBounds(clampedRect(0, 0, w - seedWidth - 6, t));
+    seedButton.setBounds(clampedRect(w - seedWidth - 6, 6, seedWidth, t - 10));
 
     const int wi = juce::jmax(w - 20, 0);
     const int h1 = h - t;
@@ -172,6 +186,20 @@ void GlobalPanel::timerCallback()
     barLabel.setFont(flash ? 13.0f : 11.0f);
     repaint(resyncKnob.getBounds());
     lastBar = n;
+
+    if (processor.seed() != shownSeed)
+    {
+        shownSeed = processor.seed();
+        seedButton.setButtonText(shortSeed(shownSeed));
+    }
+}
+
+void GlobalPanel::drawNewSeed()
+{
+    const EditHistory::Step step(processor.history());
+    processor.setSeedAndTellHost((std::uint64_t) juce::Random::getSystemRandom().nextInt64());
+    shownSeed = processor.seed();
+    seedButton.setButtonText(shortSeed(shownSeed));
 }
 
 void GlobalPanel::resetAll()

@@ -5,6 +5,7 @@
 #include "BoundControls.h"
 #include "../PluginProcessor.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -22,7 +23,11 @@ public:
     }
 };
 
-// The right-hand column: the three global knobs, the bar counter, "Reset All" and the preset controls.
+// The seed as the global panel shows it: its last four hex digits, enough to tell two seeds apart.
+juce::String shortSeed(std::uint64_t seed);
+
+// The right-hand column: the three global knobs, the bar counter, "Reset All", the instance's seed for
+// chance and the preset controls.
 class GlobalPanel : public juce::Component, public juce::Timer
 {
 public:
@@ -44,6 +49,8 @@ public:
     BoundKnob volumeKnob, resyncKnob;
     FittedTextButton resetButton;
     juce::TextButton saveButton, deleteButton;
+    // Shows the seed; a click draws a new one.
+    juce::TextButton seedButton;
     PresetBox presetBox;
     BoundKnob dryWetKnob;
     juce::Label barLabel, presetsLabel;
@@ -52,6 +59,7 @@ public:
 
 private:
     void resetAll();
+    void drawNewSeed();
     void openNameDialog();
     void saveAs(const juce::String& name);
     void deleteCurrentPreset();
@@ -64,6 +72,8 @@ private:
     int storedPresets();
 
     std::vector<presets::Listed> listed;
+    // What the seed button shows; a preset, undo or the host may change the seed meanwhile.
+    std::uint64_t shownSeed = 0;
 
     // Never shown: the delete confirmation takes the default look-and-feel through it.
     juce::Component dialogAnchor;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class EditorTest : public testing::Test
@@ -53,6 +54,48 @@ protected:
     }
 
     void click(juce::Component& target) { click(target, target.getLocalBounds().getCentre()); }
+
+    // One mouse event at a point of a component, with the buttons then held (none for a release).
+    void mouse(juce::Component& target, juce::Point<int> local, juce::ModifierKeys buttons)
+    {
+        const auto position = editor->getLocalPoint(&target, local).toFloat();
+        clock += 20;
+        editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, clock);
+    }
+
+    // A press, moves in small steps, and a release, with keys (Shift) held throughout. Mouse events
+    // take the keys from the framework's record of them, which the system's key events keep; whether the
+    // mouse is over a component while it drags is asked of the system's pointer, which follows along.
+    void drag(juce::Component& target, juce::Point<int> from, juce::Point<int> to,
+              juce::ModifierKeys keys = {}, const std::function<void()>& beforeRelease = {})
+    {
+        const auto keysBefore = juce::ModifierKeys::currentModifiers;
+        juce::ModifierKeys::currentModifiers = keys;
+        clock += 1000;
+        const auto left = juce::ModifierKeys::leftButtonModifier;
+        const auto pointTo = [&](juce::Point<int> local)
+        { juce::Desktop::setMousePosition(target.localPointToGlobal(local)); };
+        pointTo(from);
+        mouse(target, from, left);
+        for (int i = 1; i <= 8; ++i)
+        {
+            pointTo(from + (to - from) * i / 8);
+            mouse(target, from + (to - from) * i / 8, left);
+        }
+        if (beforeRelease)
+            beforeRelease();
+        mouse(target, to, {});
+        juce::ModifierKeys::currentModifiers = keysBefore;
+    }
+
+    void rightClick(juce::Component& target)
+    {
+        clock += 1000;
+        mouse(target, target.getLocalBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+        mouse(target, target.getLocalBounds().getCentre(), {});
+    }
 
     float plain(int stem, int line)
     {

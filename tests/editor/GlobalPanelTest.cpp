@@ -1,5 +1,5 @@
-// The global panel: its layout, the bar counter, "Reset All" and the preset controls against the presets
-// file on disk.
+// The global panel: its layout, the bar counter, the seed, "Reset All" and the preset controls against the
+// presets file on disk.
 
 #include "EngineRig.h"
 #include "QuietXErrors.h"
@@ -106,16 +106,37 @@ TEST(GlobalPanelLayout, PlacesEveryChildAtTheFixedSize)
     panel.setSize(125, 270);
 
     const std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> expected{
-        {&panel.titleLabel, {0, 0, 125, 30}},     {&panel.dryWetKnob, {13, 33, 46, 54}},
-        {&panel.volumeKnob, {65, 33, 47, 54}},    {&panel.resyncKnob, {13, 93, 46, 54}},
-        {&panel.barLabel, {24, 93, 24, 27}},      {&panel.resetButton, {67, 102, 43, 36}},
-        {&panel.saveButton, {13, 163, 46, 28}},   {&panel.deleteButton, {65, 163, 47, 28}},
-        {&panel.presetsLabel, {13, 204, 99, 20}}, {&panel.presetBox, {13, 229, 99, 24}},
+        {&panel.titleLabel, {0, 0, 71, 30}},      {&panel.seedButton, {71, 6, 48, 20}},
+        {&panel.dryWetKnob, {13, 33, 46, 54}},    {&panel.volumeKnob, {65, 33, 47, 54}},
+        {&panel.resyncKnob, {13, 93, 46, 54}},    {&panel.barLabel, {24, 93, 24, 27}},
+        {&panel.resetButton, {67, 102, 43, 36}},  {&panel.saveButton, {13, 163, 46, 28}},
+        {&panel.deleteButton, {65, 163, 47, 28}}, {&panel.presetsLabel, {13, 204, 99, 20}},
+        {&panel.presetBox, {13, 229, 99, 24}},
     };
     for (const auto& [child, bounds] : expected)
         EXPECT_EQ(child->getBounds(), bounds) << child->getName();
     // The knob draws over the counter.
     EXPECT_EQ(panel.getIndexOfChildComponent(&panel.barLabel), 0);
+}
+
+TEST(GlobalPanelSeed, ShowsTheLastFourHexDigitsOfTheSeedAsItIsNow)
+{
+    const std::pair<std::uint64_t, const char*> cases[] = {{0, "#0000"},
+                                                           {0x0123456789ABCDEFu, "#CDEF"},
+                                                           {~std::uint64_t{0}, "#FFFF"},
+                                                           {0x10000, "#0000"},
+                                                           {0xA, "#000A"}};
+    for (const auto& [seed, text] : cases)
+        EXPECT_EQ(shortSeed(seed), text);
+
+    BramblewayAudioProcessor processor;
+    GlobalPanel panel(processor);
+    EXPECT_EQ(panel.seedButton.getButtonText(), shortSeed(processor.seed()));
+    processor.setSeedAndTellHost(0x77AB12);
+    panel.timerCallback();
+    EXPECT_EQ(panel.seedButton.getButtonText(), "#AB12") << "a seed set elsewhere";
+    EXPECT_TRUE(panel.seedButton.getTooltip().containsIgnoreCase("seed"));
+    EXPECT_TRUE(panel.seedButton.getTooltip().contains("chance"));
 }
 
 TEST(GlobalPanelBarCounter, CountsTheBarsOfTheRestartPeriodAndFlashesOnlyOnReturningToOne)
@@ -185,10 +206,21 @@ TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndStepAndFlattensEveryLineB
         processor.setStepValueAndTellHost(line, 31 - line, {10, 20, 2});
     const auto seed = processor.seed();
 
+    engine::StepValue changed;
+    changed.level = 30;
+    changed.repeats = 2;
+    for (const auto& [line, step] : {std::pair{0, 0}, {2, 17}, {4, 31}})
+        processor.setStepValueAndTellHost(line, step, changed);
+    processor.setSeedAndTellHost(0xBEEF);
+
     panel->resetButton.onClick();
 
     for (auto* parameter : processor.getParameters())
         EXPECT_EQ(parameter->getValue(), parameter->getDefaultValue()) << parameter->getName(64);
+    for (int line = 0; line < numLines; ++line)
+        for (int step = 0; step < numBlocks; ++step)
+            EXPECT_TRUE(processor.stepValue(line, step).isDefault()) << line << " " << step;
+    EXPECT_EQ(processor.seed(), 0xBEEFu) << "the seed is the instance's, not a setting";
     BramblewayAudioProcessor fresh;
     EXPECT_EQ(processor.lineAutomation, fresh.lineAutomation);
     EXPECT_EQ(stepRecords::gridOf(processor.stepStore()), stepRecords::Grid{});

@@ -177,12 +177,13 @@ TEST(ModulationGridSettings, LaysOutAt167By205)
     BramblewayAudioProcessor processor;
     EffectModulationGridParampPanel panel(processor, processor.editorSession(), 3);
     panel.setSize(167, 205);
-    // Rows of 205 / 5 = 41; the right half starts at 83.
+    // Rows of 205 / 5 = 41; the right half starts at 83. Solo and "Clear Automation" share the top row.
     const std::pair<juce::Component*, Rect> expected[] = {
-        {&panel.solo, {41, 8, 85, 25}},           {&panel.gridKnob, {83, 41, 84, 41}},
-        {&panel.speedBox, {88, 87, 74, 31}},      {&panel.durBox, {88, 128, 74, 31}},
+        {&panel.solo, {10, 8, 68, 25}},           {&panel.clearAutomation, {88, 4, 69, 33}},
+        {&panel.gridKnob, {83, 41, 84, 41}},      {&panel.speedBox, {88, 87, 74, 31}},
+        {&panel.durBox, {88, 128, 74, 31}},       {&panel.swingKnob, {83, 164, 84, 41}},
         {&panel.gridLabel, {5, 41, 73, 41}},      {&panel.speedLabel, {5, 82, 73, 41}},
-        {&panel.durationLabel, {5, 123, 73, 41}}, {&panel.clearAutomation, {55, 169, 57, 31}}};
+        {&panel.durationLabel, {5, 123, 73, 41}}, {&panel.swingLabel, {5, 164, 73, 41}}};
     for (const auto& [component, rect] : expected)
         EXPECT_EQ(component->getBounds(), rect) << component->getName();
     EXPECT_EQ(panel.speedBox.getNumItems(), 24);
@@ -202,6 +203,25 @@ TEST(ModulationGridSettings, ControlsFollowTheirLinesParameters)
 
     panel.durBox.setSelectedId(5, juce::sendNotificationSync);
     EXPECT_EQ(testing_support::plainValue(processor, lineParameterID(Stem::Dur, 3)), 4.0f);
+}
+
+TEST(ModulationGridSettings, TheSwingKnobIsBoundToItsLinesSwingAndReadsInPercent)
+{
+    BramblewayAudioProcessor processor;
+    const auto swing = [](int line) { return appendedParameterID(Appended::SWING, line); };
+    testing_support::setPlain(processor, swing(3), 58.0f);
+    EffectModulationGridParampPanel panel(processor, processor.editorSession(), 3);
+    EXPECT_EQ(panel.swingKnob.getValue(), 58.0);
+    EXPECT_EQ(panel.swingKnob.getTextFromValue(panel.swingKnob.getValue()), "58 %");
+    EXPECT_EQ(panel.swingKnob.getMinimum(), 50.0);
+    EXPECT_EQ(panel.swingKnob.getMaximum(), 75.0);
+    EXPECT_TRUE(panel.swingKnob.getTooltip().contains("second step")) << panel.swingKnob.getTooltip();
+    EXPECT_EQ(panel.swingLabel.getText(), "Swing:");
+
+    panel.swingKnob.setValue(66.0, juce::sendNotificationSync);
+    EXPECT_EQ(testing_support::plainValue(processor, swing(3)), 66.0f);
+    for (const int other : {0, 1, 2, 4})
+        EXPECT_EQ(testing_support::plainValue(processor, swing(other)), 50.0f) << "line " << other;
 }
 
 //==============================================================================

@@ -19,38 +19,13 @@ class EditorHistory : public EditorTest
 {
 public:
     using EditorTest::click;
+    using EditorTest::drag;
+    using EditorTest::rightClick;
 
     testing_support::UserState snapshot() { return userState(processor); }
 
     // Keys go to the window as the system delivers them: to the focused component, then up its parents.
     bool press(const juce::KeyPress& key) { return editor->getPeer()->handleKeyPress(key); }
-
-    void mouse(juce::Component& target, juce::Point<int> local, juce::ModifierKeys buttons)
-    {
-        const auto position = editor->getLocalPoint(&target, local).toFloat();
-        clock += 20;
-        editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, buttons,
-                                            juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, clock);
-    }
-
-    // A press, moves in small steps, and a release.
-    void drag(juce::Component& target, juce::Point<int> from, juce::Point<int> to)
-    {
-        clock += 1000;
-        const auto left = juce::ModifierKeys::leftButtonModifier;
-        mouse(target, from, left);
-        for (int i = 1; i <= 8; ++i)
-            mouse(target, from + (to - from) * i / 8, left);
-        mouse(target, to, {});
-    }
-
-    void rightClick(juce::Component& target)
-    {
-        clock += 1000;
-        mouse(target, target.getLocalBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
-        mouse(target, target.getLocalBounds().getCentre(), {});
-    }
 
     // The screen of the line filter of a line; its last row is "Pan".
     EffectModulationLinePanel& panRow(int line)
@@ -166,6 +141,14 @@ const WindowAction windowActions[] = {
          auto& row = t.panRow(3);
          // Far from the curve along the top, in the second of four blocks.
          t.click(row, {row.getWidth() * 3 / 8, row.getHeight() - 2}, 2);
+     }},
+    {"swing knob drag", noSetUp,
+     [](EditorHistory& t)
+     {
+         t.panRow(2);
+         auto& knob = t.window().modulationPanel.gridPanel->swingKnob;
+         const auto centre = knob.getLocalBounds().getCentre();
+         t.drag(knob, centre, centre + juce::Point{0, -30});
      }},
     {"Clear Automation", panCurveWithThreePoints,
      [](EditorHistory& t)
