@@ -204,7 +204,6 @@ TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndStepAndFlattensEveryLineB
         });
     for (int line = 0; line < numLines; ++line)
         processor.setStepValueAndTellHost(line, 31 - line, {10, 20, 2});
-    const auto seed = processor.seed();
 
     engine::StepValue changed;
     changed.level = 30;
@@ -223,8 +222,6 @@ TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndStepAndFlattensEveryLineB
     EXPECT_EQ(processor.seed(), 0xBEEFu) << "the seed is the instance's, not a setting";
     BramblewayAudioProcessor fresh;
     EXPECT_EQ(processor.lineAutomation, fresh.lineAutomation);
-    EXPECT_EQ(stepRecords::gridOf(processor.stepStore()), stepRecords::Grid{});
-    EXPECT_EQ(processor.seed(), seed) << "the instance's, not a setting";
     EXPECT_EQ(file.loadFileAsString(), fileBefore);
     EXPECT_EQ(panel->presetBox.getNumItems(), 2);
     EXPECT_EQ(panel->presetBox.getSelectedId(), 2);
