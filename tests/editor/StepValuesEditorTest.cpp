@@ -62,20 +62,6 @@ protected:
     {
         return rowFill.overlaidWith(colourarray[line].withMultipliedSaturation(0.9f));
     }
-
-    // Whether a change made inside a step of the history is undone with it; the history learns step
-    // values and the seed apart from the parameters.
-    bool historyUndoes(const std::function<void()>& change, const std::function<bool()>& undone)
-    {
-        processor.history().clear();
-        {
-            const EditHistory::Step probe(processor.history());
-            change();
-        }
-        const bool recorded = processor.history().undo() && undone();
-        processor.history().clear();
-        return recorded;
-    }
 };
 
 struct DragCase
@@ -332,12 +318,6 @@ TEST_F(StepValuesEditor, UnlitBlocksAndDefaultValuesDrawAsPlainBlocks)
 TEST_F(StepValuesEditor, EachValueGestureIsOneUndoStep)
 {
     putOnDesktop();
-    const bool recorded =
-        historyUndoes([this] { processor.setStepValueAndTellHost(4, 31, valueOf(1, 100, 1)); },
-                      [this] { return processor.stepValue(4, 31).isDefault(); });
-    processor.setStepValueAndTellHost(4, 31, {});
-    if (!recorded)
-        GTEST_SKIP() << "the history does not record step values yet";
 
     const auto centre = juce::Point<int>{14, 10};
     struct Case
@@ -391,11 +371,7 @@ TEST_F(StepValuesEditor, ANewSeedIsOneUndoStep)
 {
     putOnDesktop();
     processor.setSeedAndTellHost(0x5EED);
-    const bool recorded = historyUndoes([this] { processor.setSeedAndTellHost(0xD1CE); },
-                                        [this] { return processor.seed() == 0x5EED; });
-    processor.setSeedAndTellHost(0x5EED);
-    if (!recorded)
-        GTEST_SKIP() << "the history does not record the seed yet";
+    processor.history().clear();
 
     click(editor->effectPanel.globalPanel.seedButton);
     const auto drawn = processor.seed();

@@ -495,8 +495,8 @@ TEST_F(RenderCli, TheSameSeedPlaysTheSameStepsAndAnotherSeedOthers)
     const auto rendered = [this](const char* name) { return folder.getChildFile(name); };
     EXPECT_TRUE(rendered("seed-1-again.wav").hasIdenticalContentTo(rendered("seed-1.wav")));
     EXPECT_TRUE(rendered("seed-1-lv2.wav").hasIdenticalContentTo(rendered("seed-1.wav")));
-    if (rendered("certain.wav").hasIdenticalContentTo(rendered("seed-1.wav")))
-        GTEST_SKIP() << "the engine plays no chance yet: certain steps sound as half-chance ones";
+    EXPECT_FALSE(rendered("certain.wav").hasIdenticalContentTo(rendered("seed-1.wav")))
+        << "half-chance steps sound as certain ones";
     EXPECT_FALSE(rendered("seed-2.wav").hasIdenticalContentTo(rendered("seed-1.wav")));
 }
 
