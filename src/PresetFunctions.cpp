@@ -253,7 +253,9 @@ std::optional<AutomationLine> decodeExact(const juce::String& text)
     juce::StringArray tokens;
     tokens.addTokens(text, " ", "");
     tokens.removeEmptyStrings();
-    if (tokens.isEmpty() || !tokens[0].containsOnly("0123456789"))
+    // A count with more digits than the largest allowed one is damage, and would not fit an int.
+    static const int maxCountDigits = juce::String(maxBreakpoints).length();
+    if (tokens.isEmpty() || !tokens[0].containsOnly("0123456789") || tokens[0].length() > maxCountDigits)
         return std::nullopt;
 
     const int count = tokens[0].getIntValue();

@@ -314,7 +314,15 @@ TEST(PresetKeys, ExactEncodingRoundTripsAndRejectsDamage)
     const AutomationLine points{{0.0f, 0.123456789f}, {0.5f, 1.0f / 3.0f}, {1.0f, 0.0f}};
     EXPECT_EQ(presets::decodeExact(presets::encodeExact(points)), points);
     EXPECT_EQ(presets::decodeExact(presets::encodeExact({})), AutomationLine{});
-    const char* damaged[] = {"", "x", "2 0 0.5", "-1", "3 0 0 1 1", "99999999 0 0"};
+    const char* damaged[] = {"",
+                             "x",
+                             "2 0 0.5",
+                             "-1",
+                             "3 0 0 1 1",
+                             "99999999 0 0",
+                             "2147483648 0 0",
+                             "3221225472 0 0",
+                             "18446744073709551617 0 0"};
     for (auto* text : damaged)
         EXPECT_FALSE(presets::decodeExact(text).has_value()) << text;
 }
