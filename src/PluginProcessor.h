@@ -206,6 +206,12 @@ protected:
     engine::LineFilterStage lineFilterStage;
     engine::Mixer mixer{*this};
 
+    // The patterns themselves, which the engine plays.
+    engine::PatternStore& patternStore() noexcept
+    {
+        return patterns;
+    }
+
     // While a thread shows the pattern selected for editing in the block parameters, the changes it makes
     // to them come from that pattern and are not written back into it; changes from other threads (host
     // automation) still are. One thread at a time.
