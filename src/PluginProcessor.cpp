@@ -21,8 +21,12 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     createParameters();
     editHistory.listenToParameters();
     // Two instances play their chance steps differently unless a state gives them one seed.
-    stepValues.setSeed((std::uint64_t) juce::Random::getSystemRandom().nextInt64());
+    patterns.setSeed((std::uint64_t) juce::Random::getSystemRandom().nextInt64());
     parameters.state = juce::ValueTree(juce::Identifier("Brambleway"));
+    // The listeners hear only changes: the pattern starts from the parameters' initial values.
+    for (int line = 0; line < numLines; ++line)
+        for (int block = 0; block < numBlocks; ++block)
+            mirrorBlock(line, block, blockValue(line, block));
     savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
 
 #define BRAMBLEWAY_ROUTINE_POINTER(Effect, routine, ...) &BramblewayAudioProcessor::routine,
@@ -33,8 +37,7 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     for (int line = 0; line < numLines; ++line)
     {
         auto& owner = lines[(size_t) line];
-        owner.bind(line, {liveValues, blockValues[(size_t) line], *this, stepValues,
-                          *appendedValues[Appended::SWING][(size_t) line]});
+        owner.bind(line, {liveValues, *this, patterns, *appendedValues[Appended::SWING][(size_t) line]});
         // An editor may open before the host prepares anything: its meters show silence.
         mixer.silenceMeters(owner);
         initLineAutomation(line);
@@ -60,8 +63,13 @@ void BramblewayAudioProcessor::createParameters()
         for (int block = 0; block < numBlocks; ++block)
         {
             addParameter(makeBlockParameter(line, block));
-            blockValues[(size_t) line][(size_t) block] =
-                parameters.getRawParameterValue(blockParameterID(line, block));
+            const auto id = blockParameterID(line, block);
+            blockValues[(size_t) line][(size_t) block] = parameters.getRawParameterValue(id);
+            auto& listener = blockListeners[(size_t) line][(size_t) block];
+            listener.processor = this;
+            listener.line = line;
+            listener.block = block;
+            parameters.addParameterListener(id, &listener);
         }
 
         for (const auto& spec : perLineParameterSpecs())
@@ -164,6 +172,25 @@ void BramblewayAudioProcessor::parameterChanged(const juce::String& parameterID,
     }
 }
 
+void BramblewayAudioProcessor::mirrorBlock(int line, int block, float value) noexcept
+{
+    if (mirroringThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        return;
+    // On exactly as the engine read the parameter before: a host may leave it at an in-between value.
+    patterns.setOn(patterns.editingPattern(), line, block, value == 1.0f);
+}
+
+BramblewayAudioProcessor::MirroringGuard::MirroringGuard(BramblewayAudioProcessor& owner) : processor(owner)
+{
+    jassert(processor.mirroringThread.load() == std::thread::id{});
+    processor.mirroringThread.store(std::this_thread::get_id());
+}
+
+BramblewayAudioProcessor::MirroringGuard::~MirroringGuard()
+{
+    processor.mirroringThread.store(std::thread::id{});
+}
+
 void BramblewayAudioProcessor::timerCallback()
 {
     mendEnvelopePairs();
@@ -239,13 +266,13 @@ void BramblewayAudioProcessor::tellHostStateChanged()
 
 void BramblewayAudioProcessor::setStepValueAndTellHost(int line, int step, engine::StepValue value)
 {
-    stepValues.set(line, step, value);
+    patterns.set(line, step, value);
     tellHostStateChanged();
 }
 
 void BramblewayAudioProcessor::setSeedAndTellHost(std::uint64_t seed)
 {
-    stepValues.setSeed(seed);
+    patterns.setSeed(seed);
     tellHostStateChanged();
 }
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -131,17 +132,18 @@ public:
     std::array<std::vector<AutomationLine>, numLines> lineAutomation;
 
     //==================================================================================================
-    // Step values and the seed for chance, which no parameter holds. The audio thread reads them
-    // lock-free; the message thread changes them through these, so the host hears that the project changed.
-    engine::StepValue stepValue(int line, int step) const noexcept { return stepValues.get(line, step); }
+    // Step values and the seed for chance, which no parameter holds, in the pattern selected for editing.
+    // The audio thread reads the patterns lock-free; the message thread changes them through these, so
+    // the host hears that the project changed.
+    engine::StepValue stepValue(int line, int step) const noexcept { return patterns.get(line, step); }
     void setStepValueAndTellHost(int line, int step, engine::StepValue value);
-    std::uint64_t seed() const noexcept { return stepValues.seed(); }
+    std::uint64_t seed() const noexcept { return patterns.seed(); }
     void setSeedAndTellHost(std::uint64_t seed);
-    const engine::StepValueStore& stepStore() const noexcept { return stepValues; }
+    const engine::PatternStore& stepStore() const noexcept { return patterns; }
     // Many steps at once (undo, line edits, "Reset All"), with one notice to the host.
     template <typename Edit> void editStepValuesAndTellHost(Edit&& edit)
     {
-        edit(stepValues);
+        edit(patterns);
         tellHostStateChanged();
     }
 
@@ -204,6 +206,26 @@ protected:
     engine::LineFilterStage lineFilterStage;
     engine::Mixer mixer{*this};
 
+    // The patterns themselves, which the engine plays.
+    engine::PatternStore& patternStore() noexcept
+    {
+        return patterns;
+    }
+
+    // While a thread shows the pattern selected for editing in the block parameters, the changes it makes
+    // to them come from that pattern and are not written back into it; changes from other threads (host
+    // automation) still are. One thread at a time.
+    class MirroringGuard
+    {
+    public:
+        explicit MirroringGuard(BramblewayAudioProcessor& owner);
+        ~MirroringGuard();
+
+    private:
+        BramblewayAudioProcessor& processor;
+        JUCE_DECLARE_NON_COPYABLE(MirroringGuard)
+    };
+
     // For tests: off, every line is processed in full, idle or not.
     void setIdleSkipping(bool enabled) noexcept
     {
@@ -219,6 +241,19 @@ private:
     };
 
     void createParameters();
+    // Every block parameter's change sets the on bit of its step in the pattern selected for editing. The
+    // tree calls its listeners synchronously on whichever thread changed the parameter, the audio thread
+    // included, so this writes only atomics.
+    struct BlockListener : juce::AudioProcessorValueTreeState::Listener
+    {
+        BramblewayAudioProcessor* processor = nullptr;
+        int line = 0, block = 0;
+        void parameterChanged(const juce::String&, float value) override
+        {
+            processor->mirrorBlock(line, block, value);
+        }
+    };
+    void mirrorBlock(int line, int block, float value) noexcept;
     void addParameter(std::unique_ptr<juce::RangedAudioParameter> parameter);
     // Writes through the parameter, not the tree: the tree's copy of a value lags host changes by a timer
     // tick, and a write equal to that stale copy would be dropped. The host hears the value but no
@@ -251,10 +286,14 @@ private:
     EditHistory editHistory{*this};
     // Per-line stems by stem index; the entries of "block" and of the three globals stay empty.
     StemValues liveValues{};
-    std::array<engine::BlockValueRow, numLines> blockValues{};
+    std::array<std::array<std::atomic<float>*, numBlocks>, numLines> blockValues{};
     // The parameters appended after the first set, by appended stem; a global one at line 0.
     std::array<std::array<std::atomic<float>*, numLines>, Appended::numStems> appendedValues{};
-    engine::StepValueStore stepValues;
+    engine::PatternStore patterns;
+    std::array<std::array<BlockListener, numBlocks>, numLines> blockListeners;
+    // The thread a MirroringGuard holds, or none.
+    std::atomic<std::thread::id> mirroringThread{};
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free);
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float>* globalRestncBar = nullptr;
     std::atomic<float>* globalMixVolume = nullptr;

@@ -10,7 +10,7 @@ void BramblewayAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     auto curves = std::make_unique<stateBlock::Curves>();
     editLineAutomation([&curves](const auto& automation) { *curves = automation; });
     // The store is atomics: read on whatever thread asks, never waiting for the audio thread.
-    stateBlock::write(tree, *curves, stepRecords::gridOf(stepValues), stepValues.seed(), destData);
+    stateBlock::write(tree, *curves, stepRecords::gridOf(patterns), patterns.seed(), destData);
 }
 
 void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
@@ -35,9 +35,9 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
                         automation[(size_t) line][(size_t) k] = std::move(*points);
         });
     // A block from before step values had none: every step plays as it did then.
-    stepRecords::store(stepValues, block->steps.values);
+    stepRecords::store(patterns, block->steps.values);
     if (block->steps.seed)
-        stepValues.setSeed(*block->steps.seed);
+        patterns.setSeed(*block->steps.seed);
     // Undoing past a restored state would mix two projects.
     editHistory.clear();
 }
@@ -83,8 +83,8 @@ BramblewayProgram BramblewayAudioProcessor::capturePreset(const juce::String& na
         for (int line = 0; line < numLines; ++line)
             if (const auto* value = appendedValues[(size_t) stem][(size_t) line])
                 program.appendedValues[(size_t) stem][(size_t) line] = value->load();
-    program.steps = stepRecords::gridOf(stepValues);
-    program.seed = stepValues.seed();
+    program.steps = stepRecords::gridOf(patterns);
+    program.seed = patterns.seed();
     editLineAutomation(
         [&program](const auto& automation)
         {
@@ -126,9 +126,9 @@ void BramblewayAudioProcessor::applyPreset(const BramblewayProgram& program, int
                 setParameterPlain(appendedParameterID(stem, line),
                                   program.appendedValues[(size_t) stem][(size_t) line]);
 
-    stepRecords::store(stepValues, program.steps);
+    stepRecords::store(patterns, program.steps);
     if (program.seed)
-        stepValues.setSeed(*program.seed);
+        patterns.setSeed(*program.seed);
 
     // The curves, step values, seed and preset number are no parameters: the host learns of them only if
     // told.

@@ -38,7 +38,7 @@ void writeSteps(BramblewayAudioProcessor& processor, int line,
                 const std::array<engine::StepValue, numBlocks>& steps)
 {
     processor.editStepValuesAndTellHost(
-        [line, &steps](engine::StepValueStore& store)
+        [line, &steps](engine::PatternStore& store)
         {
             for (int step = 0; step < numBlocks; ++step)
                 store.set(line, step, steps[(size_t) step]);

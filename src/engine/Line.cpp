@@ -34,9 +34,8 @@ void Line::bind(int lineIndex, const LineSources& sources)
 {
     index = lineIndex;
     values = &sources.stemValues;
-    blocks = &sources.blocks;
     automation = &sources.automation;
-    steps = &sources.steps;
+    patterns = &sources.patterns;
     swingPercent = &sources.swing;
 }
 

@@ -24,17 +24,13 @@
 
 namespace engine
 {
-// The live value of each of a line's blocks.
-using BlockValueRow = std::array<std::atomic<float>*, numBlocks>;
-
-// Where a line reads what the host and the editor set: its settings, blocks, automation lines, step
-// values and swing.
+// Where a line reads what the host and the editor set: its settings, automation lines, patterns and
+// swing.
 struct LineSources
 {
     const StemValues& stemValues;
-    const BlockValueRow& blocks;
     AutomationSource& automation;
-    const StepValueStore& steps;
+    const PatternStore& patterns;
     const std::atomic<float>& swing;
 };
 
@@ -102,12 +98,13 @@ public:
     {
         return (*values)[(size_t) stem][(size_t) index]->load(std::memory_order_relaxed);
     }
-    bool isBlockOn(int block) const noexcept
+    // A step of the pattern the line plays, read whole.
+    PatternStep playingStep(int step) const noexcept
     {
-        return (*blocks)[(size_t) block]->load(std::memory_order_relaxed) == 1.0f;
+        return patterns->step(patterns->playingPattern(index), index, step);
     }
-    StepValue stepValue(int step) const noexcept { return steps->get(index, step); }
-    std::uint64_t seed() const noexcept { return steps->seed(); }
+    bool isBlockOn(int block) const noexcept { return playingStep(block).on; }
+    std::uint64_t seed() const noexcept { return patterns->seed(); }
     // The share of each pair of steps its first step lasts, 0.5 to 0.75.
     float swing() const noexcept { return swingPercent->load(std::memory_order_relaxed) / 100.0f; }
     LineSettings settings() const { return {*values, *automation, index}; }
@@ -167,9 +164,8 @@ private:
 
     int index = 0;
     const StemValues* values = nullptr;
-    const BlockValueRow* blocks = nullptr;
     AutomationSource* automation = nullptr;
-    const StepValueStore* steps = nullptr;
+    const PatternStore* patterns = nullptr;
     const std::atomic<float>* swingPercent = nullptr;
     std::atomic<bool> envelopeUpdateRequested{false};
 };

@@ -409,9 +409,9 @@ void Sequencer::beginStep(Line& line, int sample, double sampleRate)
     auto& clock = line.clock;
     clock.repeatsLeft = 0;
     const int step = clock.currentStep;
-    if (!line.isBlockOn(step))
+    const auto [on, value] = line.playingStep(step);
+    if (!on)
         return;
-    const auto value = line.stepValue(step);
     if (!chancePlays(line.seed(), line.number(), step, clock.cyclesBegun, value.chance))
         return;
 

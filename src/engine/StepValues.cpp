@@ -21,37 +21,83 @@ StepValue StepValue::clamped() const noexcept
     return {juce::jlimit(0, 100, level), juce::jlimit(0, 100, chance), juce::jlimit(1, maxRepeats, repeats)};
 }
 
-StepValueStore::StepValueStore()
+namespace
 {
-    reset();
+constexpr std::uint32_t onBit = 1u << 24;
+} // namespace
+
+PatternStore::PatternStore()
+{
+    for (auto& pattern : words)
+        for (auto& line : pattern)
+            for (auto& step : line)
+                step.store(pack({}), std::memory_order_relaxed);
+    for (auto& pattern : playing)
+        pattern.store(0, std::memory_order_relaxed);
 }
 
-std::uint32_t StepValueStore::pack(StepValue value) noexcept
+std::uint32_t PatternStore::pack(PatternStep step) noexcept
 {
-    const auto v = value.clamped();
-    return (std::uint32_t) v.level | (std::uint32_t) v.chance << 8 | (std::uint32_t) v.repeats << 16;
+    const auto v = step.value.clamped();
+    return (std::uint32_t) v.level | (std::uint32_t) v.chance << 8 | (std::uint32_t) v.repeats << 16 |
+           (step.on ? onBit : 0u);
 }
 
-StepValue StepValueStore::unpack(std::uint32_t word) noexcept
+PatternStep PatternStore::unpack(std::uint32_t word) noexcept
 {
-    return {(int) (word & 0xFF), (int) (word >> 8 & 0xFF), (int) (word >> 16 & 0xFF)};
+    return {(word & onBit) != 0, {(int) (word & 0xFF), (int) (word >> 8 & 0xFF), (int) (word >> 16 & 0xFF)}};
 }
 
-StepValue StepValueStore::get(int line, int step) const noexcept
+std::atomic<std::uint32_t>& PatternStore::word(int pattern, int line, int step) noexcept
 {
-    return unpack(words[(size_t) line][(size_t) step].load(std::memory_order_relaxed));
+    return words[(size_t) pattern][(size_t) line][(size_t) step];
 }
 
-void StepValueStore::set(int line, int step, StepValue value) noexcept
+const std::atomic<std::uint32_t>& PatternStore::word(int pattern, int line, int step) const noexcept
 {
-    words[(size_t) line][(size_t) step].store(pack(value), std::memory_order_relaxed);
+    return words[(size_t) pattern][(size_t) line][(size_t) step];
 }
 
-void StepValueStore::reset() noexcept
+PatternStep PatternStore::step(int pattern, int line, int step) const noexcept
 {
-    for (auto& line : words)
-        for (auto& word : line)
-            word.store(pack({}), std::memory_order_relaxed);
+    return unpack(word(pattern, line, step).load(std::memory_order_relaxed));
+}
+
+void PatternStore::setOn(int pattern, int line, int step, bool on) noexcept
+{
+    auto& target = word(pattern, line, step);
+    if (on)
+        target.fetch_or(onBit, std::memory_order_relaxed);
+    else
+        target.fetch_and(~onBit, std::memory_order_relaxed);
+}
+
+void PatternStore::setValue(int pattern, int line, int step, StepValue value) noexcept
+{
+    const auto packed = pack({false, value});
+    auto& target = word(pattern, line, step);
+    auto expected = target.load(std::memory_order_relaxed);
+    while (!target.compare_exchange_weak(expected, (expected & onBit) | packed, std::memory_order_relaxed))
+    {
+    }
+}
+
+void PatternStore::setPlayingPattern(int line, int pattern) noexcept
+{
+    playing[(size_t) line].store(juce::jlimit(0, numPatterns - 1, pattern), std::memory_order_relaxed);
+}
+
+void PatternStore::setEditingPattern(int pattern) noexcept
+{
+    editing.store(juce::jlimit(0, numPatterns - 1, pattern), std::memory_order_relaxed);
+}
+
+void PatternStore::reset() noexcept
+{
+    const int pattern = editingPattern();
+    for (int line = 0; line < numLines; ++line)
+        for (int step = 0; step < numBlocks; ++step)
+            setValue(pattern, line, step, {});
 }
 
 bool chancePlays(std::uint64_t seed, int line, int step, std::uint64_t cycle, int chance) noexcept

@@ -1,8 +1,7 @@
 #pragma once
 
-// The values a step carries beside its on/off block (level, chance, repeats), and the instance's seed
-// for chance. The message thread writes them, the audio thread reads them: each step is one atomic word,
-// so a step is never read half-written.
+// The values a step carries beside its on/off block (level, chance, repeats), the patterns that hold
+// them with the blocks' on/off, and the instance's seed for chance.
 
 #include "../SharedTables.h"
 
@@ -31,25 +30,67 @@ struct StepValue
     bool operator!=(const StepValue& other) const noexcept { return !(*this == other); }
 };
 
-class StepValueStore
+// A step as a pattern holds it: whether its block is on, and its values.
+struct PatternStep
+{
+    bool on = false;
+    StepValue value;
+
+    bool operator==(const PatternStep& other) const noexcept
+    {
+        return on == other.on && value == other.value;
+    }
+    bool operator!=(const PatternStep& other) const noexcept { return !(*this == other); }
+};
+
+// Sixteen patterns of the steps of all five lines, and the seed, which every pattern shares. Each step is
+// one atomic word holding its on bit beside its values, so the audio thread reads a step whole and never
+// half-written. Each line plays one pattern; the editor works on one. Lock-free, allocation-free.
+class PatternStore
 {
 public:
-    StepValueStore();
+    static constexpr int numPatterns = 16;
 
-    StepValue get(int line, int step) const noexcept;
-    // Clamps what it stores.
-    void set(int line, int step, StepValue value) noexcept;
-    // Every step of every line back to its defaults; the seed stays.
+    PatternStore();
+
+    // Clamps the values it packs; unpack(pack(step)) is the step clamped.
+    static std::uint32_t pack(PatternStep step) noexcept;
+    static PatternStep unpack(std::uint32_t word) noexcept;
+
+    PatternStep step(int pattern, int line, int step) const noexcept;
+    // Each changes only its own part of the word: the on bit and the values may be written from
+    // different threads at once.
+    void setOn(int pattern, int line, int step, bool on) noexcept;
+    void setValue(int pattern, int line, int step, StepValue value) noexcept;
+
+    int playingPattern(int line) const noexcept
+    {
+        return playing[(size_t) line].load(std::memory_order_relaxed);
+    }
+    void setPlayingPattern(int line, int pattern) noexcept;
+    int editingPattern() const noexcept { return editing.load(std::memory_order_relaxed); }
+    void setEditingPattern(int pattern) noexcept;
+
+    // The step values of the pattern selected for editing; the on bits follow the block parameters.
+    StepValue get(int line, int step) const noexcept
+    {
+        return this->step(editingPattern(), line, step).value;
+    }
+    void set(int line, int step, StepValue value) noexcept { setValue(editingPattern(), line, step, value); }
+    // Every step value of the pattern selected for editing back to its defaults; on bits and seed stay.
     void reset() noexcept;
 
     std::uint64_t seed() const noexcept { return seedValue.load(std::memory_order_relaxed); }
     void setSeed(std::uint64_t seed) noexcept { seedValue.store(seed, std::memory_order_relaxed); }
 
 private:
-    static std::uint32_t pack(StepValue value) noexcept;
-    static StepValue unpack(std::uint32_t word) noexcept;
+    std::atomic<std::uint32_t>& word(int pattern, int line, int step) noexcept;
+    const std::atomic<std::uint32_t>& word(int pattern, int line, int step) const noexcept;
 
-    std::array<std::array<std::atomic<std::uint32_t>, numBlocks>, numLines> words;
+    using LineWords = std::array<std::atomic<std::uint32_t>, numBlocks>;
+    std::array<std::array<LineWords, numLines>, numPatterns> words;
+    std::array<std::atomic<int>, numLines> playing;
+    std::atomic<int> editing{0};
     std::atomic<std::uint64_t> seedValue{0};
 };
 

@@ -201,7 +201,7 @@ void EditHistory::restore(const std::vector<StepChange>& steps, const std::optio
     if (steps.empty() && !seed)
         return;
     processor.editStepValuesAndTellHost(
-        [&](engine::StepValueStore& store)
+        [&](engine::PatternStore& store)
         {
             for (const auto& change : steps)
                 store.set(change.line, change.step, after ? change.after : change.before);

@@ -53,7 +53,7 @@ template <typename Visit> void forEachChanged(const Grid& values, Visit&& visit)
 }
 } // namespace
 
-Grid gridOf(const engine::StepValueStore& source)
+Grid gridOf(const engine::PatternStore& source)
 {
     Grid values;
     for (int line = 0; line < numLines; ++line)
@@ -62,7 +62,7 @@ Grid gridOf(const engine::StepValueStore& source)
     return values;
 }
 
-void store(engine::StepValueStore& destination, const Grid& values)
+void store(engine::PatternStore& destination, const Grid& values)
 {
     for (int line = 0; line < numLines; ++line)
         for (int step = 0; step < numBlocks; ++step)

@@ -23,8 +23,8 @@ struct Record
     std::optional<std::uint64_t> seed; // none: the instance keeps its own
 };
 
-Grid gridOf(const engine::StepValueStore& store);
-void store(engine::StepValueStore& store, const Grid& values);
+Grid gridOf(const engine::PatternStore& store);
+void store(engine::PatternStore& store, const Grid& values);
 
 juce::String seedText(std::uint64_t seed);
 // None for anything but a decimal number of 64 bits at most.

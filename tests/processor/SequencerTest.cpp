@@ -76,6 +76,25 @@ TEST_F(Sequencer, SixteenthNotesGateEverySixThousandSamples)
     EXPECT_EQ(rig.processor.display().currentStep[0].load(), 3);
 }
 
+TEST_F(Sequencer, ALinePlaysTheStepsAndValuesOfItsPlayingPattern)
+{
+    // The parameters write pattern 1, which line 2 no longer plays; line 1 still does.
+    switchBlocks(0, {1});
+    switchBlocks(1, {1});
+    auto& patterns = rig.processor.patternStore();
+    patterns.setOn(3, 1, 0, true);
+    patterns.setOn(3, 1, 2, true);
+    patterns.setValue(3, 1, 2, {50, 100, 1});
+    patterns.setPlayingPattern(1, 3);
+
+    const auto recording = rig.run(3 * sixteenth + 100);
+    EXPECT_EQ(gateOpenings(recording.lines[0][0]), (std::vector<juce::int64>{sixteenth}));
+    const auto& gate = recording.lines[1][0];
+    EXPECT_EQ(gateOpenings(gate), (std::vector<juce::int64>{0, 2 * sixteenth}));
+    EXPECT_NEAR(gate[68], 69.0f / 70.0f, 1e-5f);
+    EXPECT_NEAR(gate[2 * sixteenth + 68], 0.5f * 69.0f / 70.0f, 1e-5f) << "the pattern's level";
+}
+
 TEST_F(Sequencer, FreeRunsFromInstantiationUntilPlayStartRestartsEveryLineAtOnce)
 {
     rig.playHead.playing = false;

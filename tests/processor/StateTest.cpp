@@ -494,7 +494,7 @@ namespace
 void setEveryStep(BramblewayAudioProcessor& processor, engine::StepValue value)
 {
     processor.editStepValuesAndTellHost(
-        [value](engine::StepValueStore& store)
+        [value](engine::PatternStore& store)
         {
             for (int line = 0; line < numLines; ++line)
                 for (int step = 0; step < numBlocks; ++step)

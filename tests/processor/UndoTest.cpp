@@ -55,7 +55,7 @@ void fillLinesAtRandom(Processor& processor, int seed)
                 }
         });
     processor.editStepValuesAndTellHost(
-        [&random](engine::StepValueStore& store)
+        [&random](engine::PatternStore& store)
         {
             for (int line = 0; line < numLines; ++line)
                 for (int step = 0; step < numBlocks; ++step)

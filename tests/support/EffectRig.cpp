@@ -47,9 +47,7 @@ EffectRig::EffectRig(int effectTypeToRun, double rate, int blockSize, int lineTo
         set(spec.stem, parameter.convertFrom0to1(parameter.getDefaultValue()));
     }
 
-    for (size_t block = 0; block < (size_t) numBlocks; ++block)
-        blockValues[block] = &blockStates[block];
-    engineLine.bind(line, {stemValues, blockValues, automation, steps, swing});
+    engineLine.bind(line, {stemValues, automation, patterns, swing});
     engineLine.prepare({sampleRate, (juce::uint32) blockSize, (juce::uint32) maxChannels});
 }
 

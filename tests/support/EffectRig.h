@@ -91,11 +91,9 @@ private:
     std::array<std::unique_ptr<juce::RangedAudioParameter>, numStems> parameters;
     std::array<std::atomic<float>, numStems> values{};
     StemValues stemValues{};
-    // Every block off: the rig never runs the sequencer, which is what reads them.
-    std::array<std::atomic<float>, numBlocks> blockStates{};
-    engine::BlockValueRow blockValues{};
     FlatAutomation automation;
-    engine::StepValueStore steps;
+    // Every block off: the rig never runs the sequencer, which is what reads them.
+    engine::PatternStore patterns;
     std::atomic<float> swing{50.0f};
     engine::Line engineLine;
 

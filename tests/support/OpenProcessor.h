@@ -19,5 +19,8 @@ public:
     using BramblewayAudioProcessor::mixer;
 
     using BramblewayAudioProcessor::setIdleSkipping;
+
+    using BramblewayAudioProcessor::MirroringGuard;
+    using BramblewayAudioProcessor::patternStore;
 };
 } // namespace testing_support
