@@ -18,6 +18,8 @@ class EditorTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // The global panel shows the seed: one seed draws the same pictures on every run.
+        processor.setSeedAndTellHost(0x5EED);
         editorOwner.reset(processor.createEditorIfNeeded());
         editor = dynamic_cast<BramblewayAudioProcessorEditor*>(editorOwner.get());
         ASSERT_NE(editor, nullptr);
