@@ -420,16 +420,22 @@ void Sequencer::beginStep(Line& line, int sample, double sampleRate)
     startSounding(line, sample, sampleRate);
     setLevel(clock, (float) value.level / 100.0f);
     clock.repeatsLeft = value.repeats - 1;
-    if (clock.repeatsLeft > 0)
-        clock.nextRepeatAt = stepLengthOf(clock, step) / value.repeats;
+    scheduleNextRepeat(clock);
+}
+
+void Sequencer::startRepeat(Line& line, int sample, double sampleRate)
+{
+    startSounding(line, sample, sampleRate);
+    --line.clock.repeatsLeft;
+    scheduleNextRepeat(line.clock);
 }
 
 // Repeat k of n starts k/n of the way through the step.
-void Sequencer::startRepeat(Line& line, int sample, double sampleRate)
+void Sequencer::scheduleNextRepeat(LineClock& clock)
 {
-    auto& clock = line.clock;
-    startSounding(line, sample, sampleRate);
-    const int started = clock.repeatCount - --clock.repeatsLeft;
+    if (clock.repeatsLeft <= 0)
+        return;
+    const int started = clock.repeatCount - clock.repeatsLeft;
     clock.nextRepeatAt =
         (int) ((juce::int64) started * stepLengthOf(clock, clock.blockStartStep) / clock.repeatCount);
 }

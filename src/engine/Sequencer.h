@@ -51,6 +51,7 @@ private:
     static bool countSample(LineClock& clock);
     static void beginStep(Line& line, int sample, double sampleRate);
     static void startRepeat(Line& line, int sample, double sampleRate);
+    static void scheduleNextRepeat(LineClock& clock);
     static void startSounding(Line& line, int sample, double sampleRate);
     static float nextEnvelopeValue(LineClock& clock);
     static void setLevel(LineClock& clock, float level);
