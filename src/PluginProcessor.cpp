@@ -119,6 +119,7 @@ void BramblewayAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBl
                                       (juce::uint32) maxChannels};
 
     sequencer.prepare(preparedBlockSize);
+    patternFromFirstSample = true;
     lineFilterStage.prepare(preparedBlockSize);
     mixer.prepare(sampleRate, preparedBlockSize);
     for (auto& line : lines)
@@ -174,7 +175,7 @@ void BramblewayAudioProcessor::parameterChanged(const juce::String& parameterID,
 
 void BramblewayAudioProcessor::mirrorBlock(int line, int block, float value) noexcept
 {
-    if (mirroringThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+    if (isShowingPatternOnThisThread())
         return;
     // On exactly as the engine read the parameter before: a host may leave it at an in-between value.
     patterns.setOn(patterns.editingPattern(), line, block, value == 1.0f);
@@ -194,6 +195,7 @@ BramblewayAudioProcessor::MirroringGuard::~MirroringGuard()
 void BramblewayAudioProcessor::timerCallback()
 {
     mendEnvelopePairs();
+    followPlayingPattern();
 
     presetLibrary.applyPendingProgram();
 }
@@ -366,7 +368,8 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     audio.playing = transport.playing;
 
     sequencer.timeLines(lines, transport.bpm, audio.sampleRate);
-    sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping);
+    sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping, patternRequest());
+    patternFromFirstSample = false;
 
     const juce::SpinLock::ScopedTryLockType automationLock(lineAutomationLock);
     blockAutomation.active = true;
@@ -396,6 +399,70 @@ bool BramblewayAudioProcessor::readTransport(Transport& transport) const
     }
     // A tempo of 0 passes the audio through; negative or non-finite tempos have no lengths either.
     return transport.bpm > 0.0 && std::isfinite(transport.bpm);
+}
+
+engine::PatternRequest BramblewayAudioProcessor::patternRequest() const
+{
+    const auto appended = [this](int stem)
+    { return appendedValues[(size_t) stem][0]->load(std::memory_order_relaxed); };
+    return {requestedPattern(),
+            (engine::PatternQuantisation) juce::jlimit(0, patternQuantisationChoices.size() - 1,
+                                                       (int) appended(Appended::PATTERNQUANT)),
+            patternFromFirstSample};
+}
+
+int BramblewayAudioProcessor::requestedPattern() const noexcept
+{
+    const float pattern = appendedValues[Appended::PATTERN][0]->load(std::memory_order_relaxed);
+    return juce::jlimit(0, engine::PatternStore::numPatterns - 1, (int) pattern - 1);
+}
+
+bool BramblewayAudioProcessor::isPatternSwitchQueued() const noexcept
+{
+    for (int line = 0; line < numLines; ++line)
+        if (patterns.playingPattern(line) != requestedPattern())
+            return true;
+    return false;
+}
+
+std::optional<int> BramblewayAudioProcessor::pinnedPattern() const noexcept
+{
+    const int pattern = pinned.load(std::memory_order_relaxed);
+    return pattern >= 0 ? std::optional<int>(pattern) : std::nullopt;
+}
+
+void BramblewayAudioProcessor::pinEditingPattern(std::optional<int> pattern)
+{
+    pinned.store(pattern ? juce::jlimit(0, engine::PatternStore::numPatterns - 1, *pattern) : -1,
+                 std::memory_order_relaxed);
+    followPlayingPattern();
+}
+
+void BramblewayAudioProcessor::followPlayingPattern()
+{
+    const int wanted = pinnedPattern().value_or(patterns.currentPattern());
+    if (wanted == patterns.editingPattern())
+        return;
+    patterns.setEditingPattern(wanted);
+    showEditingPattern();
+}
+
+void BramblewayAudioProcessor::showEditingPattern()
+{
+    const MirroringGuard guard(*this);
+    const int pattern = patterns.editingPattern();
+    for (int line = 0; line < numLines; ++line)
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            const float on = patterns.step(pattern, line, block).on ? 1.0f : 0.0f;
+            if (blockValue(line, block) != on)
+                setParameterPlain(blockParameterID(line, block), on);
+        }
+}
+
+bool BramblewayAudioProcessor::isShowingPatternOnThisThread() const noexcept
+{
+    return mirroringThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 int BramblewayAudioProcessor::barsPerRestart() const

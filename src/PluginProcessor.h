@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -148,6 +149,32 @@ public:
     }
 
     //==================================================================================================
+    // Patterns. PATTERN asks for the one that plays and PATTERNQUANT says when the change lands; the
+    // engine switches. The block parameters show the pattern selected for editing: the playing one, which
+    // the message thread follows within a timer tick, unless the editor pins another.
+    int playingPattern() const noexcept { return patterns.currentPattern(); }
+    int requestedPattern() const noexcept;
+    // Some line still plays another pattern than the requested one.
+    bool isPatternSwitchQueued() const noexcept;
+    int editingPattern() const noexcept { return patterns.editingPattern(); }
+    std::optional<int> pinnedPattern() const noexcept;
+    // Message thread. None: editing follows the playing pattern again.
+    void pinEditingPattern(std::optional<int> pattern);
+    // Message thread. Sets the block parameters to the on bits of the pattern selected for editing, as
+    // values without gestures, never written back into a pattern; after any edit of that pattern that
+    // did not go through the parameters.
+    void showEditingPattern();
+    // Whether this thread is showing a pattern in the block parameters: their changes are no edits.
+    bool isShowingPatternOnThisThread() const noexcept;
+    // Many pattern edits at once (pattern menu, import), with one notice to the host.
+    template <typename Edit> void editPatternsAndTellHost(Edit&& edit)
+    {
+        edit(patterns);
+        showEditingPattern();
+        tellHostStateChanged();
+    }
+
+    //==================================================================================================
     // The line filter. Asks the audio thread to hand the line's four envelope times to its envelope at
     // the next block; it also does so by itself whenever they change.
     void setAdsrUpdate(int line);
@@ -274,6 +301,8 @@ private:
     void processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     bool readTransport(Transport& transport) const;
     int barsPerRestart() const;
+    engine::PatternRequest patternRequest() const;
+    void followPlayingPattern();
     void runEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     template <typename Effect> void runEffect(int line)
     {
@@ -322,6 +351,10 @@ private:
 
     int preparedBlockSize = 0;
     bool idleSkipping = true;
+    // Until the first block after prepareToPlay has run, PATTERN lands at once.
+    bool patternFromFirstSample = false;
+    // The pattern the editor pins for editing, or -1.
+    std::atomic<int> pinned{-1};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BramblewayAudioProcessor)
 };

@@ -110,6 +110,8 @@ const StemReadout readouts[] = {
     {Stem::REPEATERTYPE, U::choice, "How the repeater loops its slice"},
     {Stem::REPEATERWINDOW, U::percent, "Length of the fade window around each repeat, as a share of the slice"},
     {readoutStemOfAppended(Appended::SWING), U::wholePercent, "How late the second step of each pair starts: 50 % is straight, 75 % the most swung"},
+    {readoutStemOfAppended(Appended::PATTERN), U::number, "The pattern that plays; a change lands as PATTERNQUANT says"},
+    {readoutStemOfAppended(Appended::PATTERNQUANT), U::choice, "When a change of pattern lands: at once, on each line's next step, the next beat, the next bar, or each line's next cycle"},
 };
 // clang-format on
 

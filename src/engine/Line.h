@@ -30,7 +30,7 @@ struct LineSources
 {
     const StemValues& stemValues;
     AutomationSource& automation;
-    const PatternStore& patterns;
+    PatternStore& patterns;
     const std::atomic<float>& swing;
 };
 
@@ -98,11 +98,15 @@ public:
     {
         return (*values)[(size_t) stem][(size_t) index]->load(std::memory_order_relaxed);
     }
-    // A step of the pattern the line plays, read whole.
-    PatternStep playingStep(int step) const noexcept
+    // The pattern the line plays; the audio thread switches it and the store shows it to everyone else.
+    int pattern() const noexcept { return patterns->playingPattern(index); }
+    void playPattern(int pattern) noexcept
     {
-        return patterns->step(patterns->playingPattern(index), index, step);
+        patterns->setPlayingPattern(index, pattern);
+        patterns->setCurrentPattern(pattern);
     }
+    // A step of the pattern the line plays, read whole.
+    PatternStep playingStep(int step) const noexcept { return patterns->step(pattern(), index, step); }
     bool isBlockOn(int block) const noexcept { return playingStep(block).on; }
     std::uint64_t seed() const noexcept { return patterns->seed(); }
     // The share of each pair of steps its first step lasts, 0.5 to 0.75.
@@ -165,7 +169,7 @@ private:
     int index = 0;
     const StemValues* values = nullptr;
     AutomationSource* automation = nullptr;
-    const PatternStore* patterns = nullptr;
+    PatternStore* patterns = nullptr;
     const std::atomic<float>* swingPercent = nullptr;
     std::atomic<bool> envelopeUpdateRequested{false};
 };

@@ -117,8 +117,11 @@ void Sequencer::shapeGate(LineClock& clock)
 }
 
 void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const AudioBlock& audio,
-                    int barsPerRestart, bool idleSkipping)
+                    int barsPerRestart, bool idleSkipping, PatternRequest patternRequest)
 {
+    request = patternRequest;
+    if (request.fromFirstSample)
+        request.quantisation = PatternQuantisation::atOnce;
     const int restarts = runBarClock(audio, barsPerRestart);
     if (transportStarted)
         for (auto& line : lines)
@@ -130,7 +133,8 @@ void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const A
     // Lines are independent between global restarts, so each runs through the block on its own.
     for (auto& line : lines)
     {
-        const bool silent = isSilentThroughBlock(line);
+        // A line about to switch may find blocks in the new pattern, so it runs sample by sample.
+        const bool silent = !isSwitchQueued(line) && isSilentThroughBlock(line);
         if (silent)
             countSilentBlock(line.clock, restarts, audio.numSamples);
         else
@@ -165,6 +169,7 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
     auto& clock = line.clock;
     float* gains = gateGains.data();
     int nextRestart = 0;
+    const int switchAt = isSwitchQueued(line) ? switchSample : -1;
     for (int sample = 0; sample < audio.numSamples;)
     {
         const int from = sample;
@@ -173,12 +178,16 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
             ++nextRestart;
             restartClock(clock);
         }
+        if (sample == switchAt)
+            line.playPattern(request.pattern);
         advanceLineClock(line, sample, audio.sampleRate);
         gains[sample++] = nextEnvelopeValue(clock);
 
         int end = juce::jmin(audio.numSamples, sample + samplesBeforeBoundary(clock));
         if (nextRestart < restarts)
             end = juce::jmin(end, restartSamples[(size_t) nextRestart]);
+        if (switchAt >= sample)
+            end = juce::jmin(end, switchAt);
         runStretch(clock, gains + sample, end - sample);
         sample = end;
         applyLevel(clock, gains + from, end - from);
@@ -238,6 +247,11 @@ void Sequencer::restartClock(LineClock& clock)
 {
     clock.currentStep = clock.gridNum - 1;
     clock.stepSampleCounter = stepLengthOf(clock, clock.currentStep) - 1;
+}
+
+bool Sequencer::isSwitchQueued(const Line& line) const
+{
+    return line.pattern() != request.pattern;
 }
 
 // No block sounds now and none can start before the block ends.
@@ -349,6 +363,7 @@ int Sequencer::runBarClock(const AudioBlock& audio, int barsPerRestart)
 
     if (audio.numSamples <= 0)
         return 0;
+    switchSample = firstSwitchSample(barSampleCounter % barLength, barLength, audio.numSamples);
     // A bar begins where the counter wraps, and bar k of the block on sample barLength - position - 1 +
     // (k - 1) barLength; a shorter bar or restart period than the counters ran on wraps them there.
     const juce::int64 position = barSampleCounter % barLength;
@@ -366,7 +381,36 @@ int Sequencer::runBarClock(const AudioBlock& audio, int barsPerRestart)
     return restarts;
 }
 
-void Sequencer::advanceLineClock(Line& line, int sample, double sampleRate)
+// Sample s of the block lies at (barPosition + 1 + s) mod barLength in its bar; beat k of a bar begins
+// at k barLength / 4.
+int Sequencer::firstSwitchSample(juce::int64 barPosition, int barLength, int numSamples) const
+{
+    juce::int64 at = -1;
+    const juce::int64 first = (barPosition + 1) % barLength;
+    switch (request.quantisation)
+    {
+    case PatternQuantisation::atOnce:
+        at = 0;
+        break;
+    case PatternQuantisation::bar:
+        at = first == 0 ? 0 : barLength - first;
+        break;
+    case PatternQuantisation::beat:
+    {
+        juce::int64 beat = 0;
+        while (beat * barLength / beatsPerBar < first)
+            ++beat;
+        at = beat * barLength / beatsPerBar - first;
+        break;
+    }
+    case PatternQuantisation::step:
+    case PatternQuantisation::cycle:
+        break;
+    }
+    return at < numSamples ? (int) at : -1;
+}
+
+void Sequencer::advanceLineClock(Line& line, int sample, double sampleRate) const
 {
     auto& clock = line.clock;
     const bool stepBegins = countSample(clock);
@@ -403,12 +447,16 @@ bool Sequencer::countSample(LineClock& clock)
     return true;
 }
 
-// A step whose block is on sounds, unless its chance says otherwise for this occurrence.
-void Sequencer::beginStep(Line& line, int sample, double sampleRate)
+// A step whose block is on sounds, unless its chance says otherwise for this occurrence. A switch that
+// waits for the line's next step or cycle lands here, before the step is read.
+void Sequencer::beginStep(Line& line, int sample, double sampleRate) const
 {
     auto& clock = line.clock;
     clock.repeatsLeft = 0;
     const int step = clock.currentStep;
+    if (isSwitchQueued(line) && (request.quantisation == PatternQuantisation::step ||
+                                 (request.quantisation == PatternQuantisation::cycle && step == 0)))
+        line.playPattern(request.pattern);
     const auto [on, value] = line.playingStep(step);
     if (!on)
         return;

@@ -11,6 +11,15 @@
 
 namespace engine
 {
+// The pattern PATTERN asks for and when the change lands; on the first block after the engine is
+// prepared it lands at once, whatever the quantisation.
+struct PatternRequest
+{
+    int pattern = 0;
+    PatternQuantisation quantisation = PatternQuantisation::bar;
+    bool fromFirstSample = false;
+};
+
 class Sequencer
 {
 public:
@@ -24,7 +33,7 @@ public:
     // Gates every line's copy of the input through the block; a line that plays nothing is written silent
     // and, when it holds no sound either and skipping is on, marked idle.
     void run(Lines& lines, const juce::AudioBuffer<float>& input, const AudioBlock& audio, int barsPerRestart,
-             bool idleSkipping);
+             bool idleSkipping, PatternRequest patternRequest);
 
     // Where the editor sees the line.
     void publish(const Line& line);
@@ -38,6 +47,8 @@ public:
 
 private:
     int runBarClock(const AudioBlock& audio, int barsPerRestart);
+    int firstSwitchSample(juce::int64 barPosition, int barLength, int numSamples) const;
+    bool isSwitchQueued(const Line& line) const;
     void gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts);
     static int samplesBeforeBoundary(const LineClock& clock);
     static void runStretch(LineClock& clock, float* gains, int count);
@@ -47,9 +58,9 @@ private:
     static void countSilentSamples(LineClock& clock, int count);
     static void countSwungSamples(LineClock& clock, int count);
     static void writeSilence(Line& line, const float* const* input, const AudioBlock& audio);
-    static void advanceLineClock(Line& line, int sample, double sampleRate);
+    void advanceLineClock(Line& line, int sample, double sampleRate) const;
     static bool countSample(LineClock& clock);
-    static void beginStep(Line& line, int sample, double sampleRate);
+    void beginStep(Line& line, int sample, double sampleRate) const;
     static void startRepeat(Line& line, int sample, double sampleRate);
     static void scheduleNextRepeat(LineClock& clock);
     static void startSounding(Line& line, int sample, double sampleRate);
@@ -62,6 +73,10 @@ private:
     std::vector<int> restartSamples;
     // The gate of the line being worked on, per sample of the block.
     std::vector<float> gateGains;
+    PatternRequest request;
+    // The sample of the block at which lines switch to the requested pattern, for the quantisations
+    // that switch all lines at once; -1 when none falls in this block.
+    int switchSample = -1;
     int barSampleCounter = 0;
     int barCounter = 0;
     bool wasPlaying = false;

@@ -87,6 +87,11 @@ void PatternStore::setPlayingPattern(int line, int pattern) noexcept
     playing[(size_t) line].store(juce::jlimit(0, numPatterns - 1, pattern), std::memory_order_relaxed);
 }
 
+void PatternStore::setCurrentPattern(int pattern) noexcept
+{
+    current.store(juce::jlimit(0, numPatterns - 1, pattern), std::memory_order_relaxed);
+}
+
 void PatternStore::setEditingPattern(int pattern) noexcept
 {
     editing.store(juce::jlimit(0, numPatterns - 1, pattern), std::memory_order_relaxed);
@@ -98,6 +103,30 @@ void PatternStore::reset() noexcept
     for (int line = 0; line < numLines; ++line)
         for (int step = 0; step < numBlocks; ++step)
             setValue(pattern, line, step, {});
+}
+
+void PatternStore::copyPattern(int from, int to) noexcept
+{
+    for (int line = 0; line < numLines; ++line)
+        for (int step = 0; step < numBlocks; ++step)
+            word(to, line, step)
+                .store(word(from, line, step).load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+void PatternStore::clearPattern(int pattern) noexcept
+{
+    for (auto& line : words[(size_t) pattern])
+        for (auto& step : line)
+            step.store(pack({}), std::memory_order_relaxed);
+}
+
+bool PatternStore::isEmpty(int pattern) const noexcept
+{
+    for (const auto& line : words[(size_t) pattern])
+        for (const auto& step : line)
+            if (step.load(std::memory_order_relaxed) != pack({}))
+                return false;
+    return true;
 }
 
 bool chancePlays(std::uint64_t seed, int line, int step, std::uint64_t cycle, int chance) noexcept

@@ -43,6 +43,17 @@ struct PatternStep
     bool operator!=(const PatternStep& other) const noexcept { return !(*this == other); }
 };
 
+// When a change of the playing pattern lands: at the next sample, each line's next step, the next beat or
+// bar of the bar clock, or each line's next cycle. PATTERNQUANT's choices, in order.
+enum class PatternQuantisation : int
+{
+    atOnce,
+    step,
+    beat,
+    bar,
+    cycle
+};
+
 // Sixteen patterns of the steps of all five lines, and the seed, which every pattern shares. Each step is
 // one atomic word holding its on bit beside its values, so the audio thread reads a step whole and never
 // half-written. Each line plays one pattern; the editor works on one. Lock-free, allocation-free.
@@ -68,6 +79,9 @@ public:
         return playing[(size_t) line].load(std::memory_order_relaxed);
     }
     void setPlayingPattern(int line, int pattern) noexcept;
+    // The instance's playing pattern: the one the latest switch landed on, on one line or on all.
+    int currentPattern() const noexcept { return current.load(std::memory_order_relaxed); }
+    void setCurrentPattern(int pattern) noexcept;
     int editingPattern() const noexcept { return editing.load(std::memory_order_relaxed); }
     void setEditingPattern(int pattern) noexcept;
 
@@ -80,6 +94,12 @@ public:
     // Every step value of the pattern selected for editing back to its defaults; on bits and seed stay.
     void reset() noexcept;
 
+    // Whole patterns and one line of one, on and values together.
+    void copyPattern(int from, int to) noexcept;
+    void clearPattern(int pattern) noexcept;
+    // Every block off and every value at its default.
+    bool isEmpty(int pattern) const noexcept;
+
     std::uint64_t seed() const noexcept { return seedValue.load(std::memory_order_relaxed); }
     void setSeed(std::uint64_t seed) noexcept { seedValue.store(seed, std::memory_order_relaxed); }
 
@@ -90,6 +110,7 @@ private:
     using LineWords = std::array<std::atomic<std::uint32_t>, numBlocks>;
     std::array<std::array<LineWords, numLines>, numPatterns> words;
     std::array<std::atomic<int>, numLines> playing;
+    std::atomic<int> current{0};
     std::atomic<int> editing{0};
     std::atomic<std::uint64_t> seedValue{0};
 };

@@ -213,8 +213,10 @@ void EditHistory::restore(const std::vector<StepChange>& steps, const std::optio
 void EditHistory::parameterValueChanged(int parameterIndex, float)
 {
     // Host automation arrives on the audio thread as well: it must never reach the history. Asking the
-    // message manager which thread this is would take its lock.
-    if (openSteps.load() > 0 && juce::Thread::getCurrentThreadId() == stepThread.load())
+    // message manager which thread this is would take its lock. A pattern shown in the block parameters
+    // is no edit of them.
+    if (openSteps.load() > 0 && juce::Thread::getCurrentThreadId() == stepThread.load() &&
+        !processor.isShowingPatternOnThisThread())
         touched[(size_t) parameterIndex] = true;
 }
 

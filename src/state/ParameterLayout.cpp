@@ -154,6 +154,10 @@ const std::vector<AppendedParameter>& appendedParameterSpecs()
     static const std::vector<AppendedParameter> specs{
         // Percent of each pair of steps that its first step lasts: 50 is straight.
         {"SWING", true, {-1, K::real, 50.0f, 75.0f, 50.0f, nullptr, 1.0f}},
+        // The pattern that plays, 1 to 16, and when a change of it lands.
+        {"PATTERN", false, integer(-1, 1, engine::PatternStore::numPatterns, 1)},
+        {"PATTERNQUANT", false,
+         choice(-1, patternQuantisationChoices, (int) engine::PatternQuantisation::bar)},
     };
     return specs;
 }

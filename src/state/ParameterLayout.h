@@ -4,6 +4,7 @@
 // projects by ID and list parameters in creation order, so none of this may change.
 
 #include "../SharedTables.h"
+#include "../engine/StepValues.h"
 
 #include <memory>
 #include <vector>
@@ -55,7 +56,7 @@ struct AppendedParameter
 
 // Creation order, fixed for each entry from the day it is added: append only.
 const std::vector<AppendedParameter>& appendedParameterSpecs();
-inline constexpr int numAppendedParameters = numLines; // SWING0 to SWING4
+inline constexpr int numAppendedParameters = numLines + 2; // SWING0 to SWING4, PATTERN, PATTERNQUANT
 inline constexpr int numParameters = numFirstParameters + numAppendedParameters;
 
 // Each appended stem's index in appendedParameterSpecs().
@@ -64,11 +65,16 @@ namespace Appended
 enum Stem : int
 {
     SWING,
+    PATTERN,
+    PATTERNQUANT,
     numStems
 };
 } // namespace Appended
 
 juce::String appendedParameterID(int appendedStem, int line);
+
+// PATTERNQUANT's choices, in the order of engine::PatternQuantisation.
+inline const juce::StringArray patternQuantisationChoices{"At once", "Step", "Beat", "Bar", "Cycle"};
 
 // The 87 per-line parameters after the 32 blocks, in creation order.
 const std::vector<ParameterSpec>& perLineParameterSpecs();

@@ -91,7 +91,7 @@ TEST_F(HostedPlugin, AcceptsMonoAndStereoOnly)
 TEST_F(HostedPlugin, ListsTheParametersInCreationOrderWithTheirDefaults)
 {
     const auto& parameters = plugin->getParameters();
-    ASSERT_GE(parameters.size(), 603);
+    ASSERT_GE(parameters.size(), 605);
 
     struct Case
     {
@@ -125,6 +125,8 @@ TEST_F(HostedPlugin, ListsTheParametersInCreationOrderWithTheirDefaults)
         // Appended after the first set, and never moved since.
         {598, "SWING0", 0.0f},
         {602, "SWING4", 0.0f},
+        {603, "PATTERN", 0.0f},
+        {604, "PATTERNQUANT", 0.75f},
     };
     for (const auto& c : cases)
     {
@@ -135,11 +137,11 @@ TEST_F(HostedPlugin, ListsTheParametersInCreationOrderWithTheirDefaults)
         EXPECT_TRUE(p->isAutomatable()) << c.id;
     }
 
-    // Every one of the first 603 is named by a distinct plug-in ID; the wrapper's own come after.
+    // Every one of the first 605 is named by a distinct plug-in ID; the wrapper's own come after.
     juce::StringArray names;
-    for (int i = 0; i < 603; ++i)
+    for (int i = 0; i < 605; ++i)
         names.addIfNotAlreadyThere(parameters[i]->getName(1024));
-    EXPECT_EQ(names.size(), 603);
+    EXPECT_EQ(names.size(), 605);
     EXPECT_TRUE(names.contains("DECAYNAME0"));
     EXPECT_EQ(parameter("DECAYNAME0").getText(parameter("DECAYNAME0").getDefaultValue(), 64), "0.20");
 }
@@ -257,7 +259,7 @@ TEST_F(HostedPlugin, AProjectSavedAndReopenedRestoresEverything)
 
     const auto& before = plugin->getParameters();
     const auto& after = reopened->getParameters();
-    for (int i = 0; i < 603; ++i)
+    for (int i = 0; i < 605; ++i)
         // The host keeps what it sent; the plug-in keeps it on its step grid.
         ASSERT_NEAR(after[i]->getValue(), before[i]->getValue(), 1e-4f) << before[i]->getName(64);
 

@@ -16,7 +16,7 @@ using brambleway::PluginFormat;
 const juce::File vst3Bundle{BRAMBLEWAY_BUNDLE_PATH};
 const juce::File lv2Bundle{BRAMBLEWAY_LV2_BUNDLE_PATH};
 const juce::String uri{"https://brambleway.audio/plugins/brambleway"};
-constexpr int numPluginParameters = 603;
+constexpr int numPluginParameters = 605;
 constexpr double sampleRate = 48000.0;
 
 struct Run

@@ -76,18 +76,21 @@ TEST_F(Sequencer, SixteenthNotesGateEverySixThousandSamples)
     EXPECT_EQ(rig.processor.display().currentStep[0].load(), 3);
 }
 
-TEST_F(Sequencer, ALinePlaysTheStepsAndValuesOfItsPlayingPattern)
+TEST_F(Sequencer, LinesPlayTheStepsAndValuesOfThePatternTheyPlay)
 {
-    // The parameters write pattern 1, which line 2 no longer plays; line 1 still does.
+    // The parameters write pattern 1; the engine plays pattern 4 from the first sample.
     switchBlocks(0, {1});
     switchBlocks(1, {1});
     auto& patterns = rig.processor.patternStore();
+    patterns.setOn(3, 0, 1, true);
     patterns.setOn(3, 1, 0, true);
     patterns.setOn(3, 1, 2, true);
     patterns.setValue(3, 1, 2, {50, 100, 1});
-    patterns.setPlayingPattern(1, 3);
+    rig.set("PATTERN", 4.0f);
 
     const auto recording = rig.run(3 * sixteenth + 100);
+    for (int line = 0; line < numLines; ++line)
+        EXPECT_EQ(patterns.playingPattern(line), 3) << line;
     EXPECT_EQ(gateOpenings(recording.lines[0][0]), (std::vector<juce::int64>{sixteenth}));
     const auto& gate = recording.lines[1][0];
     EXPECT_EQ(gateOpenings(gate), (std::vector<juce::int64>{0, 2 * sixteenth}));

@@ -30,7 +30,7 @@ TEST_F(ParameterLayout, CreatesAllParametersInTheirFixedOrder)
 {
     const auto& all = processor.getParameters();
     ASSERT_EQ(all.size(), numParameters);
-    ASSERT_EQ(numParameters, 603);
+    ASSERT_EQ(numParameters, 605);
 
     const std::pair<int, const char*> positions[] = {
         {0, "block00"},           {31, "block031"},       {32, "Speed0"},         {33, "Dur0"},
@@ -38,6 +38,7 @@ TEST_F(ParameterLayout, CreatesAllParametersInTheirFixedOrder)
         {102, "LINEVOLDECAY0"},   {118, "VIBRATOWIDTH0"}, {119, "block10"},       {150, "block131"},
         {476, "block40"},         {507, "block431"},      {594, "VIBRATOWIDTH4"}, {595, "GlobalRestncBar"},
         {596, "GLOBALMIXVOLUME"}, {597, "GLOBALDRYWET"},  {598, "SWING0"},        {602, "SWING4"},
+        {603, "PATTERN"},         {604, "PATTERNQUANT"},
     };
     for (const auto& [index, id] : positions)
         EXPECT_EQ(idOf(all[index]), id) << "position " << index;
@@ -93,6 +94,8 @@ TEST_F(ParameterLayout, FreshInstanceHoldsTheDefaults)
         {"GLOBALDRYWET", 1.0f},
         {"SWING0", 50.0f},
         {"SWING4", 50.0f},
+        {"PATTERN", 1.0f},
+        {"PATTERNQUANT", 3.0f},
         // Defaults off the 0.01 grid counted from 0.001 land on the grid: 0.2 becomes 0.201.
         {"DECAYNAME2", 0.201f},
         {"SUSTAINNAME0", 0.701f},
