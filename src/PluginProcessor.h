@@ -141,12 +141,6 @@ public:
     std::uint64_t seed() const noexcept { return patterns.seed(); }
     void setSeedAndTellHost(std::uint64_t seed);
     const engine::PatternStore& stepStore() const noexcept { return patterns; }
-    // Many steps at once (undo, line edits, "Reset All"), with one notice to the host.
-    template <typename Edit> void editStepValuesAndTellHost(Edit&& edit)
-    {
-        edit(patterns);
-        tellHostStateChanged();
-    }
 
     //==================================================================================================
     // Patterns. PATTERN asks for the one that plays and PATTERNQUANT says when the change lands; the

@@ -37,7 +37,7 @@ void writeAutomation(BramblewayAudioProcessor& processor, int line, const std::v
 void writeSteps(BramblewayAudioProcessor& processor, int line,
                 const std::array<engine::StepValue, numBlocks>& steps)
 {
-    processor.editStepValuesAndTellHost(
+    processor.editPatternsAndTellHost(
         [line, &steps](engine::PatternStore& store)
         {
             for (int step = 0; step < numBlocks; ++step)

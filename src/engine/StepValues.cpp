@@ -82,6 +82,21 @@ void PatternStore::setValue(int pattern, int line, int step, StepValue value) no
     }
 }
 
+void PatternStore::setStep(int pattern, int line, int step, PatternStep value) noexcept
+{
+    word(pattern, line, step).store(pack(value), std::memory_order_relaxed);
+}
+
+PatternStore::Contents PatternStore::contents() const noexcept
+{
+    Contents all;
+    for (int pattern = 0; pattern < numPatterns; ++pattern)
+        for (int line = 0; line < numLines; ++line)
+            for (int step = 0; step < numBlocks; ++step)
+                all[(size_t) pattern][(size_t) line][(size_t) step] = this->step(pattern, line, step);
+    return all;
+}
+
 void PatternStore::setPlayingPattern(int line, int pattern) noexcept
 {
     playing[(size_t) line].store(juce::jlimit(0, numPatterns - 1, pattern), std::memory_order_relaxed);

@@ -73,6 +73,11 @@ public:
     // different threads at once.
     void setOn(int pattern, int line, int step, bool on) noexcept;
     void setValue(int pattern, int line, int step, StepValue value) noexcept;
+    void setStep(int pattern, int line, int step, PatternStep value) noexcept;
+
+    // Every step of every pattern, [pattern][line][step].
+    using Contents = std::array<std::array<std::array<PatternStep, numBlocks>, numLines>, numPatterns>;
+    Contents contents() const noexcept;
 
     int playingPattern(int line) const noexcept
     {

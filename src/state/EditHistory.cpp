@@ -11,6 +11,11 @@ bool onMessageThread()
 {
     return juce::MessageManager::existsAndIsCurrentThread();
 }
+
+bool isBlockParameter(int index)
+{
+    return index < numLines * numPerLineParameters && index % numPerLineParameters < numBlocks;
+}
 } // namespace
 
 class EditHistory::Action : public juce::UndoableAction
@@ -100,7 +105,7 @@ void EditHistory::open()
         valuesBefore[(size_t) i] = parameters[i]->getValue();
     touched.assign((size_t) parameters.size(), false);
     curvesBefore = processor.lineAutomation;
-    stepsBefore = stepRecords::gridOf(processor.stepStore());
+    stepsBefore = processor.stepStore().contents();
     seedBefore = processor.seed();
     stepThread.store(juce::Thread::getCurrentThreadId());
     openSteps.store(1);
@@ -116,9 +121,11 @@ void EditHistory::record()
 {
     Action::Changes changes;
     const auto& parameters = processor.getParameters();
+    // A block parameter's change is kept as the change of its step in its pattern, which undo puts back
+    // whichever pattern is shown by then.
     for (int i = 0; i < parameters.size(); ++i)
         if (const float now = parameters[i]->getValue();
-            touched[(size_t) i] && now != valuesBefore[(size_t) i])
+            touched[(size_t) i] && now != valuesBefore[(size_t) i] && !isBlockParameter(i))
             changes.parameters.push_back({i, valuesBefore[(size_t) i], now});
 
     for (int line = 0; line < numLines; ++line)
@@ -129,11 +136,15 @@ void EditHistory::record()
             if (now[stem] != before[stem])
                 changes.curves.push_back({line, (int) stem, before[stem], now[stem]});
 
-        for (int step = 0; step < numBlocks; ++step)
-            if (const auto value = processor.stepValue(line, step);
-                value != stepsBefore[(size_t) line][(size_t) step])
-                changes.steps.push_back({line, step, stepsBefore[(size_t) line][(size_t) step], value});
     }
+    const auto stepsNow = processor.stepStore().contents();
+    for (int pattern = 0; pattern < engine::PatternStore::numPatterns; ++pattern)
+        for (int line = 0; line < numLines; ++line)
+            for (int step = 0; step < numBlocks; ++step)
+                if (const auto& before = stepsBefore[(size_t) pattern][(size_t) line][(size_t) step],
+                    &now = stepsNow[(size_t) pattern][(size_t) line][(size_t) step];
+                    now != before)
+                    changes.steps.push_back({pattern, line, step, before, now});
     if (processor.seed() != seedBefore)
         changes.seed = SeedChange{seedBefore, processor.seed()};
 
@@ -200,11 +211,11 @@ void EditHistory::restore(const std::vector<StepChange>& steps, const std::optio
 {
     if (steps.empty() && !seed)
         return;
-    processor.editStepValuesAndTellHost(
+    processor.editPatternsAndTellHost(
         [&](engine::PatternStore& store)
         {
             for (const auto& change : steps)
-                store.set(change.line, change.step, after ? change.after : change.before);
+                store.setStep(change.pattern, change.line, change.step, after ? change.after : change.before);
             if (seed)
                 store.setSeed(after ? seed->after : seed->before);
         });

@@ -78,8 +78,8 @@ private:
     };
     struct StepChange
     {
-        int line, step;
-        engine::StepValue before, after;
+        int pattern, line, step;
+        engine::PatternStep before, after;
     };
     struct SeedChange
     {
@@ -114,6 +114,6 @@ private:
     std::vector<float> valuesBefore;
     std::vector<bool> touched;
     std::array<std::vector<AutomationLine>, numLines> curvesBefore;
-    stepRecords::Grid stepsBefore{};
+    engine::PatternStore::Contents stepsBefore{};
     std::uint64_t seedBefore = 0;
 };

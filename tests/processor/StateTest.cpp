@@ -493,7 +493,7 @@ namespace
 {
 void setEveryStep(BramblewayAudioProcessor& processor, engine::StepValue value)
 {
-    processor.editStepValuesAndTellHost(
+    processor.editPatternsAndTellHost(
         [value](engine::PatternStore& store)
         {
             for (int line = 0; line < numLines; ++line)

@@ -40,8 +40,13 @@ void editCurve(Processor& processor, int line, int stem, const std::function<voi
 void fillLinesAtRandom(Processor& processor, int seed)
 {
     juce::Random random(seed);
-    for (auto* p : processor.getParameters())
-        p->setValueNotifyingHost(random.nextFloat());
+    // A block parameter shows the on bit of a step, which undo puts back: it holds 0 or 1.
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const bool block = i < numLines * numPerLineParameters && i % numPerLineParameters < numBlocks;
+        parameters[i]->setValueNotifyingHost(block ? (float) random.nextBool() : random.nextFloat());
+    }
     processor.editLineAutomation(
         [&random](auto& lines)
         {
@@ -54,7 +59,7 @@ void fillLinesAtRandom(Processor& processor, int seed)
                     curve.push_back({1.0f, random.nextFloat()});
                 }
         });
-    processor.editStepValuesAndTellHost(
+    processor.editPatternsAndTellHost(
         [&random](engine::PatternStore& store)
         {
             for (int line = 0; line < numLines; ++line)
