@@ -17,6 +17,7 @@ const juce::File vst3Bundle{BRAMBLEWAY_BUNDLE_PATH};
 const juce::File lv2Bundle{BRAMBLEWAY_LV2_BUNDLE_PATH};
 const juce::String uri{"https://brambleway.audio/plugins/brambleway"};
 constexpr int numPluginParameters = 605;
+constexpr int patternParameterIndex = 603;
 constexpr double sampleRate = 48000.0;
 
 struct Run
@@ -234,6 +235,9 @@ TEST(Lv2Bundle, AStateSavedInOneFormatLoadsIntoTheOtherWholeWithItsAutomationLin
     juce::Random random(5);
     for (int i = 0; i < numPluginParameters; ++i)
         vst3->getParameters()[i]->setValueNotifyingHost(random.nextFloat());
+    // The blocks set here are pattern 1's; with another pattern asked for, rendering would switch to it
+    // and the blocks shown would follow.
+    vst3->getParameters()[patternParameterIndex]->setValueNotifyingHost(0.0f);
     brambleway::pumpMessages(100);
     // An automation line of three points on line 2's cut-off, written into the saved block.
     const auto moved = brambleway::stateBlockOf(*vst3, PluginFormat::vst3);
