@@ -2,12 +2,14 @@
 // lands, checked sample by sample against the musical grid worked out from tempo and rate alone, what a
 // block sounding across the switch does, and how the block parameters follow.
 
+#include "AllocationCounter.h"
 #include "EngineRig.h"
 #include "UserState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 using testing_support::EngineRig;
@@ -374,4 +376,89 @@ TEST_F(PatternPlay, APinnedPatternIsShownAndEditedWhileAnotherPlays)
     EXPECT_EQ(rig.processor.editingPattern(), 2);
     EXPECT_EQ(rig.processor.blockValue(1, 4), 0.0f);
     EXPECT_EQ(rig.processor.blockValue(1, 0), 0.0f);
+}
+
+namespace
+{
+struct SongRender
+{
+    std::vector<float> output[maxChannels];
+    long allocations = 0;
+};
+
+// A minute of a song at 120 bpm: four patterns of random blocks and step values on lines of five speeds
+// and grids, the host asking for the next pattern in the middle of every bar, as automation arrives: at
+// the first block boundary from there. Each change lands on the next bar, whatever the blocks.
+SongRender renderSong(int blockSize)
+{
+    EngineRig rig(48000.0, blockSize);
+    // Effects and gain ramps follow the block size; the gates, levels and repeats may not.
+    rig.setForLines(Stem::EFFECT, 0.0f);
+    rig.settleGains();
+    const char* speeds[] = {"16n", "8n", "16nt", "32n", "8nd"};
+    const int grids[] = {16, 12, 7, 32, 5};
+    juce::Random random(2024);
+    for (int line = 0; line < numLines; ++line)
+    {
+        rig.set(lineParameterID(Stem::Speed, line), noteUnit(speeds[line]));
+        rig.set(lineParameterID(Stem::GridNum, line), (float) grids[line]);
+        for (int pattern = 0; pattern < 4; ++pattern)
+            for (int step = 0; step < numBlocks; ++step)
+                rig.processor.patternStore().setStep(pattern, line, step,
+                                                     {random.nextFloat() < 0.4f,
+                                                      {random.nextInt(101), 50 + random.nextInt(51),
+                                                       1 + random.nextInt(engine::StepValue::maxRepeats)}});
+    }
+    rig.processor.setSeedAndTellHost(99);
+
+    constexpr juce::int64 bar = 96000, length = 60 * 48000;
+    SongRender song;
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 nextRequest = bar / 2;
+    int requested = 1;
+    for (juce::int64 done = 0; done < length; done += blockSize)
+    {
+        if (done >= nextRequest)
+        {
+            rig.set("PATTERN", (float) (requested++ % 4 + 1));
+            nextRequest += bar;
+        }
+        const int size = (int) std::min<juce::int64>(blockSize, length - done);
+        buffer.setSize(2, size, false, false, true);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < size; ++i)
+                buffer.setSample(channel, i, 0.5f * std::sin(0.031f * (float) (done + i) + (float) channel));
+        {
+            allocation_counter::Scope scope;
+            rig.processor.processBlock(buffer, midi);
+            song.allocations += scope.count();
+        }
+        rig.playHead.samplePosition += size;
+        for (int channel = 0; channel < 2; ++channel)
+            song.output[channel].insert(song.output[channel].end(), buffer.getReadPointer(channel),
+                                        buffer.getReadPointer(channel) + size);
+    }
+    // The last request waits for the bar after the minute; the one before it plays.
+    EXPECT_EQ(rig.processor.playingPattern(), (requested - 2) % 4);
+    EXPECT_TRUE(rig.processor.isPatternSwitchQueued());
+    return song;
+}
+} // namespace
+
+TEST(PatternSong, AChangeEveryBarForAMinuteSoundsTheSameInBlocksOf32And2048AndAllocatesNothing)
+{
+    const auto small = renderSong(32);
+    const auto large = renderSong(2048);
+    EXPECT_EQ(small.allocations, 0);
+    EXPECT_EQ(large.allocations, 0);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        ASSERT_EQ(small.output[channel].size(), large.output[channel].size());
+        EXPECT_TRUE(small.output[channel] == large.output[channel]) << "channel " << channel;
+    }
+    float peak = 0.0f;
+    for (auto sample : small.output[0])
+        peak = std::max(peak, std::abs(sample));
+    EXPECT_GT(peak, 0.05f) << "the song sounds";
 }
