@@ -151,16 +151,39 @@ void addGroove(BramblewayAudioProcessor& processor)
     }
 }
 
-void processBlocks(benchmark::State& state, const EffectNames& effects, bool grooved = false)
+// Patterns 2 to 4 as the first: a switch then changes nothing but the pattern read.
+void copyFirstPattern(BramblewayAudioProcessor& processor)
+{
+    processor.editPatternsAndTellHost(
+        [](engine::PatternStore& store)
+        {
+            for (int pattern = 1; pattern < 4; ++pattern)
+                store.copyPattern(0, pattern);
+        });
+}
+
+enum class Extra
+{
+    none,
+    groove,
+    // The host asks for the next of four patterns every bar; each waits for the next bar to land.
+    patternEveryBar
+};
+
+void processBlocks(benchmark::State& state, const EffectNames& effects, Extra extra = Extra::none)
 {
     const int blockSize = (int) state.range(0);
     BramblewayAudioProcessor processor;
     testing_support::FakePlayHead playHead;
     processor.setPlayHead(&playHead);
     gatingAndFiltering(processor, effects);
-    if (grooved)
+    if (extra == Extra::groove)
         addGroove(processor);
+    if (extra == Extra::patternEveryBar)
+        copyFirstPattern(processor);
     processor.prepareToPlay(sampleRate, blockSize);
+    const int bar = (int) (sampleRate * 240.0 / playHead.bpm);
+    int nextBar = bar, pattern = 0;
 
     // One second of input, copied in block by block: a cost every host has too, and a small one.
     juce::AudioBuffer<float> source(2, (int) sampleRate);
@@ -178,6 +201,12 @@ void processBlocks(benchmark::State& state, const EffectNames& effects, bool gro
         for (int channel = 0; channel < 2; ++channel)
             buffer.copyFrom(channel, 0, source, channel, position, blockSize);
         position += blockSize;
+        if (extra == Extra::patternEveryBar && (nextBar -= blockSize) <= 0)
+        {
+            nextBar += bar;
+            pattern = (pattern + 1) % 4;
+            setPlain(processor, "PATTERN", (float) (pattern + 1));
+        }
         processor.processBlock(buffer, midi);
     }
 
@@ -248,7 +277,13 @@ void processBlock(benchmark::State& state)
 
 void stepValuesAndSwing(benchmark::State& state)
 {
-    processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"}, true);
+    processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"}, Extra::groove);
+}
+
+void patternEveryBar(benchmark::State& state)
+{
+    processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"},
+                  Extra::patternEveryBar);
 }
 
 void fiveLinesOn(benchmark::State& state, const char* effect)
@@ -354,6 +389,7 @@ BENCHMARK(dryPathModel)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(allBlocksOff)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(processBlock)->Arg(32)->Arg(128)->Arg(512)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(stepValuesAndSwing)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(patternEveryBar)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, delay, "DELAY")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, chorus_flanger, "CHORUS-FLANGER")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, phaser, "PHASER")->Arg(512)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // Stress for ThreadSanitizer: the whole editor open and repainting, every effect panel shown in turn and
 // the automation-line screen opened for each, while another thread runs the audio callback under host
-// automation with a moving transport. Run alone with --gtest_filter='Concurrency.*'.
+// automation with a moving transport, switching patterns and writing blocks, while the user edits the
+// patterns. Run alone with --gtest_filter='Concurrency.*'.
 
 #include "AudioThread.h"
 #include "PluginEditor.h"
@@ -21,6 +22,24 @@ void automate(BramblewayAudioProcessor& processor, const juce::String& id, float
     auto* parameter = processor.getParameterTree().getParameter(id);
     parameter->setValue(normalised);
     parameter->sendValueChangedMessageToListeners(normalised);
+}
+// What a user does to the patterns meanwhile: toggles blocks, sets values, copies, clears and pins.
+void editPatterns(BramblewayAudioProcessor& processor, int round)
+{
+    const int line = round % numLines, step = round % numBlocks,
+              pattern = round % engine::PatternStore::numPatterns;
+    const EditHistory::Step edit(processor.history());
+    testing_support::setPlain(processor, blockParameterID(line, step), (float) (round % 2));
+    processor.setStepValueAndTellHost(line, step, {round % 101, 100 - round % 50, 1 + round % 4});
+    processor.editPatternsAndTellHost(
+        [&](engine::PatternStore& store)
+        {
+            if (round % 3 == 0)
+                store.copyPattern(processor.editingPattern(), pattern);
+            else if (round % 3 == 1)
+                store.clearPattern(pattern);
+        });
+    processor.pinEditingPattern(round % 4 == 0 ? std::optional<int>(pattern) : std::nullopt);
 }
 } // namespace
 
@@ -43,6 +62,12 @@ TEST(Concurrency, EditorOpenAndRepaintingWhileAudioRuns)
                           const auto line = (int) (block % numLines);
                           const int stem = automated[block / numLines % (long) std::size(automated)];
                           automate(rig.processor, lineParameterID(stem, line), audioRandom.nextFloat());
+                          if (block % 7 == 0)
+                              automate(rig.processor, "PATTERN", audioRandom.nextFloat());
+                          if (block % 5 == 0)
+                              automate(rig.processor, "PATTERNQUANT", audioRandom.nextFloat());
+                          automate(rig.processor, blockParameterID(line, (int) (block % numBlocks)),
+                                   audioRandom.nextBool() ? 1.0f : 0.0f);
                           rig.playHead.samplePosition += AudioThread::blockSize;
                       });
 
@@ -65,6 +90,7 @@ TEST(Concurrency, EditorOpenAndRepaintingWhileAudioRuns)
         const int choice = round % numEffectTypes;
         rig.set(lineParameterID(Stem::EFFECT, line), (float) choice);
         rig.processor.editorSession().selectLine(line);
+        editPatterns(rig.processor, round);
         EXPECT_TRUE(editor.effectPanel.effectPanel(line).isVisible()) << line << ", " << choice;
         repaintAll();
 
