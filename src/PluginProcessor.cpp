@@ -6,7 +6,9 @@ BramblewayAudioProcessor::BramblewayAudioProcessor() : BramblewayAudioProcessor(
 BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)
+                               // Off unless the host connects it: hits are then heard there.
+                               .withInput("Sidechain", juce::AudioChannelSet::stereo(), false)),
       session(std::make_unique<EditorSession>()), parameters(*this, nullptr),
       presetLibrary(std::move(presetsFileToUse), *this)
 {
@@ -37,7 +39,8 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     for (int line = 0; line < numLines; ++line)
     {
         auto& owner = lines[(size_t) line];
-        owner.bind(line, {liveValues, *this, patterns, *appendedValues[Appended::SWING][(size_t) line]});
+        owner.bind(line, {liveValues, *this, patterns, *appendedValues[Appended::SWING][(size_t) line],
+                          *appendedValues[Appended::TRIGMODE][(size_t) line]});
         // An editor may open before the host prepares anything: its meters show silence.
         mixer.silenceMeters(owner);
         initLineAutomation(line);
@@ -104,10 +107,14 @@ void BramblewayAudioProcessor::createParameters()
 
 bool BramblewayAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
+    const auto monoOrStereo = [](const juce::AudioChannelSet& set)
+    { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
     const auto out = layouts.getMainOutputChannelSet();
-    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+    if (!monoOrStereo(out) || layouts.getMainInputChannelSet() != out)
         return false;
-    return layouts.getMainInputChannelSet() == out;
+    const auto sidechain =
+        layouts.inputBuses.size() > 1 ? layouts.getChannelSet(true, 1) : juce::AudioChannelSet();
+    return sidechain.isDisabled() || monoOrStereo(sidechain);
 }
 
 void BramblewayAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
@@ -120,6 +127,7 @@ void BramblewayAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBl
 
     sequencer.prepare(preparedBlockSize);
     patternFromFirstSample = true;
+    hitDetector.prepare(sampleRate);
     lineFilterStage.prepare(preparedBlockSize);
     mixer.prepare(sampleRate, preparedBlockSize);
     for (auto& line : lines)
@@ -195,6 +203,7 @@ BramblewayAudioProcessor::MirroringGuard::~MirroringGuard()
 void BramblewayAudioProcessor::timerCallback()
 {
     mendEnvelopePairs();
+    showNotedPattern();
     followPlayingPattern();
 
     presetLibrary.applyPendingProgram();
@@ -337,7 +346,7 @@ void BramblewayAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, ju
 
     if (total <= preparedBlockSize)
     {
-        processSlice(buffer, midi);
+        processSlice(buffer, midi, {0, total});
         return;
     }
     // Hosts may send more than they announced; every buffer is sized for the announced block.
@@ -345,17 +354,19 @@ void BramblewayAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, ju
     {
         juce::AudioBuffer<float> slice(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
                                        juce::jmin(preparedBlockSize, total - start));
-        processSlice(slice, midi);
+        processSlice(slice, midi, {start, total});
     }
 }
 
-void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                            Slice slice)
 {
-    const int inputs = getTotalNumInputChannels();
+    const int inputs = getMainBusNumInputChannels();
     if (inputs <= maxChannels)
         audio.numChannels = inputs;
     audio.numChannels = juce::jmin(audio.numChannels, buffer.getNumChannels());
     audio.numSamples = buffer.getNumSamples();
+    const auto notes = readTriggers(buffer, midi, slice);
 
     mixer.copyDryInput(buffer, audio);
     for (auto& line : lines)
@@ -368,7 +379,7 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     audio.playing = transport.playing;
 
     sequencer.timeLines(lines, transport.bpm, audio.sampleRate);
-    sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping, patternRequest());
+    sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping, patternRequest(notes), lineTriggers);
     patternFromFirstSample = false;
 
     const juce::SpinLock::ScopedTryLockType automationLock(lineAutomationLock);
@@ -401,14 +412,105 @@ bool BramblewayAudioProcessor::readTransport(Transport& transport) const
     return transport.bpm > 0.0 && std::isfinite(transport.bpm);
 }
 
-engine::PatternRequest BramblewayAudioProcessor::patternRequest() const
+// PATTERN asks for a pattern when it changes, a pattern note when it arrives; the latest request holds.
+engine::PatternRequest BramblewayAudioProcessor::patternRequest(PatternNote note)
 {
-    const auto appended = [this](int stem)
-    { return appendedValues[(size_t) stem][0]->load(std::memory_order_relaxed); };
-    return {requestedPattern(),
-            (engine::PatternQuantisation) juce::jlimit(0, patternQuantisationChoices.size() - 1,
-                                                       (int) appended(Appended::PATTERNQUANT)),
-            patternFromFirstSample};
+    if (const int fromParameter = requestedPattern(); fromParameter != parameterPattern)
+    {
+        parameterPattern = fromParameter;
+        request = {fromParameter, 0};
+    }
+    if (note.pattern >= 0)
+    {
+        request = note;
+        notedPattern.store(note.pattern, std::memory_order_relaxed);
+    }
+    const auto quantisation = (engine::PatternQuantisation) juce::jlimit(
+        0, patternQuantisationChoices.size() - 1, (int) appendedValue(Appended::PATTERNQUANT, 0));
+    return {request.pattern, quantisation, patternFromFirstSample, request.sample};
+}
+
+// The slice's notes into each line's events, and the last pattern note among them; the detector's hits
+// into the events of the lines that listen for them.
+BramblewayAudioProcessor::PatternNote
+BramblewayAudioProcessor::readTriggers(const juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                       Slice slice)
+{
+    for (auto& events : lineTriggers)
+        events.clear();
+    PatternNote patternNote{-1, 0};
+    const int lowestPatternNote = (int) appendedValue(Appended::PATTERNNOTE, 0);
+    for (const auto metadata : midi)
+    {
+        // Hosts may stamp events outside the block: they count at its nearest end.
+        const int position = juce::jlimit(0, slice.total - 1, metadata.samplePosition);
+        if (position < slice.start || position >= slice.start + audio.numSamples || metadata.numBytes < 3)
+            continue;
+        const int sample = position - slice.start;
+        const auto status = metadata.data[0] & 0xF0;
+        const int note = metadata.data[1] & 0x7F, velocity = metadata.data[2] & 0x7F;
+        const bool on = status == 0x90 && velocity > 0;
+        if (!on && status != 0x80 && status != 0x90)
+            continue;
+        if (on && note >= lowestPatternNote && note < lowestPatternNote + engine::PatternStore::numPatterns)
+            patternNote = {note - lowestPatternNote, sample};
+        for (int line = 0; line < numLines; ++line)
+            if (note == (int) appendedValue(Appended::TRIGNOTE, line))
+                addNoteEvent(line, on, (float) velocity / 127.0f, sample);
+    }
+    listenForHits(buffer);
+    return patternNote;
+}
+
+void BramblewayAudioProcessor::addNoteEvent(int line, bool on, float velocity, int sample)
+{
+    using Mode = engine::TriggerMode;
+    const auto mode = lines[(size_t) line].triggerMode();
+    const bool playsNotes = mode == Mode::noteRestart || mode == Mode::noteGate || mode == Mode::oneShot;
+    if (!playsNotes || (!on && mode != Mode::noteGate))
+        return;
+    const bool scaled = appendedValue(Appended::TRIGVELOCITY, line) >= 0.5f;
+    lineTriggers[(size_t) line].add(
+        {sample, on ? engine::TriggerEvent::Kind::start : engine::TriggerEvent::Kind::release,
+         on && scaled ? velocity : 1.0f});
+}
+
+// The side-chain when the host feeds one, else the main input.
+void BramblewayAudioProcessor::listenForHits(const juce::AudioBuffer<float>& buffer)
+{
+    bool listening = false;
+    for (const auto& line : lines)
+        listening = listening || line.triggerMode() == engine::TriggerMode::hit;
+    if (!listening)
+    {
+        hitDetector.reset();
+        return;
+    }
+    const auto* sidechain = getBus(true, 1);
+    const bool fromSidechain =
+        sidechain != nullptr && sidechain->isEnabled() && sidechain->getNumberOfChannels() > 0;
+    const int first = fromSidechain ? getChannelIndexInProcessBlockBuffer(true, 1, 0) : 0;
+    const int count = juce::jmin(fromSidechain ? sidechain->getNumberOfChannels() : audio.numChannels,
+                                 buffer.getNumChannels() - first, maxChannels);
+    if (count <= 0)
+        return;
+    const float* channels[maxChannels] = {};
+    for (int channel = 0; channel < count; ++channel)
+        channels[channel] = buffer.getReadPointer(first + channel);
+    const float threshold = juce::Decibels::decibelsToGain(appendedValue(Appended::HITTHRESHOLD, 0));
+    const int hold = (int) (appendedValue(Appended::HITHOLD, 0) * 0.001 * audio.sampleRate);
+    hitDetector.detect(channels, count, audio.numSamples, threshold, hold,
+                       [this](int sample)
+                       {
+                           for (auto& line : lines)
+                               if (line.triggerMode() == engine::TriggerMode::hit)
+                                   lineTriggers[(size_t) line.number()].add({sample});
+                       });
+}
+
+float BramblewayAudioProcessor::appendedValue(int stem, int line) const noexcept
+{
+    return appendedValues[(size_t) stem][(size_t) line]->load(std::memory_order_relaxed);
 }
 
 int BramblewayAudioProcessor::requestedPattern() const noexcept
@@ -436,6 +538,14 @@ void BramblewayAudioProcessor::pinEditingPattern(std::optional<int> pattern)
     pinned.store(pattern ? juce::jlimit(0, engine::PatternStore::numPatterns - 1, *pattern) : -1,
                  std::memory_order_relaxed);
     followPlayingPattern();
+}
+
+// A pattern note asked for a pattern: PATTERN shows it to the host, as a value without a gesture.
+void BramblewayAudioProcessor::showNotedPattern()
+{
+    const int noted = notedPattern.exchange(-1, std::memory_order_relaxed);
+    if (noted >= 0 && noted != requestedPattern())
+        setParameterPlain(appendedParameterID(Appended::PATTERN, 0), (float) (noted + 1));
 }
 
 void BramblewayAudioProcessor::followPlayingPattern()

@@ -45,7 +45,8 @@ public:
     using juce::AudioProcessor::processBlock;
 
     double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
+    // Notes select patterns and run the lines set to follow them.
+    bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
 
@@ -292,10 +293,26 @@ private:
     BramblewayProgram capturePreset(const juce::String& name) override;
     void applyPreset(const BramblewayProgram& program, int number) override;
 
-    void processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    // A part of the host's block, start samples into it, of a block total samples long.
+    struct Slice
+    {
+        int start = 0, total = 0;
+    };
+    void processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, Slice slice);
+    // A pattern asked for, and the sample of the block at which it was; pattern -1: none.
+    struct PatternNote
+    {
+        int pattern = -1, sample = 0;
+    };
+    PatternNote readTriggers(const juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                             Slice slice);
+    void addNoteEvent(int line, bool on, float velocity, int sample);
+    void listenForHits(const juce::AudioBuffer<float>& buffer);
+    float appendedValue(int stem, int line) const noexcept;
+    void showNotedPattern();
     bool readTransport(Transport& transport) const;
     int barsPerRestart() const;
-    engine::PatternRequest patternRequest() const;
+    engine::PatternRequest patternRequest(PatternNote note);
     void followPlayingPattern();
     void runEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     template <typename Effect> void runEffect(int line)
@@ -349,6 +366,13 @@ private:
     bool patternFromFirstSample = false;
     // The pattern the editor pins for editing, or -1.
     std::atomic<int> pinned{-1};
+    // Audio thread: the pattern asked for last, and PATTERN's value when it was last read (-1: not yet).
+    PatternNote request{0, 0};
+    int parameterPattern = -1;
+    // A pattern note's choice for the message thread to show in PATTERN, or -1.
+    std::atomic<int> notedPattern{-1};
+    engine::LineTriggers lineTriggers;
+    engine::HitDetector hitDetector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BramblewayAudioProcessor)
 };

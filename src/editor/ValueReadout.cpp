@@ -112,6 +112,12 @@ const StemReadout readouts[] = {
     {readoutStemOfAppended(Appended::SWING), U::wholePercent, "How late the second step of each pair starts: 50 % is straight, 75 % the most swung"},
     {readoutStemOfAppended(Appended::PATTERN), U::number, "The pattern that plays; a change lands as PATTERNQUANT says"},
     {readoutStemOfAppended(Appended::PATTERNQUANT), U::choice, "When a change of pattern lands: at once, on each line's next step, the next beat, the next bar, or each line's next cycle"},
+    {readoutStemOfAppended(Appended::PATTERNNOTE), U::number, "The MIDI note that selects pattern 1; the fifteen notes above it select patterns 2 to 16"},
+    {readoutStemOfAppended(Appended::TRIGMODE), U::choice, "What runs the line's cycle: the host's clock, its MIDI note (restart, gate while held, one cycle per note) or hits in the audio"},
+    {readoutStemOfAppended(Appended::TRIGNOTE), U::number, "The MIDI note that triggers the line"},
+    {readoutStemOfAppended(Appended::TRIGVELOCITY), U::onOff, "The note's velocity scales the level of what it starts"},
+    {readoutStemOfAppended(Appended::HITTHRESHOLD), U::decibels, "How loud a transient must be to count as a hit"},
+    {readoutStemOfAppended(Appended::HITHOLD), U::milliseconds, "How long after a hit the next one can come"},
 };
 // clang-format on
 

@@ -37,6 +37,7 @@ void Line::bind(int lineIndex, const LineSources& sources)
     automation = &sources.automation;
     patterns = &sources.patterns;
     swingPercent = &sources.swing;
+    triggerModeChoice = &sources.triggerMode;
 }
 
 void Line::prepare(const juce::dsp::ProcessSpec& spec)

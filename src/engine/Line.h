@@ -15,6 +15,7 @@
 #include "FilterEnvelope.h"
 #include "NonFinite.h"
 #include "StepValues.h"
+#include "Triggers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -32,6 +33,7 @@ struct LineSources
     AutomationSource& automation;
     PatternStore& patterns;
     const std::atomic<float>& swing;
+    const std::atomic<float>& triggerMode;
 };
 
 // What every stage of the engine knows of the audio block being worked on.
@@ -85,6 +87,15 @@ struct LineClock
     float levelTarget = 1.0f;
     float levelIncrement = 0.0f;
     int levelGlide = 0;
+
+    // How the cycle runs. A line in note gate or one shot mode starts blocks only while active (its note
+    // held, its one cycle not yet over); the others always do.
+    TriggerMode triggerMode = TriggerMode::host;
+    bool active = true;
+    // One shot: cycles still to begin after the one the note started.
+    int cyclesToPlay = 0;
+    // Scales the level of every block until the next note: its velocity's share, or 1.
+    float triggerLevel = 1.0f;
 };
 
 class Line
@@ -111,6 +122,11 @@ public:
     std::uint64_t seed() const noexcept { return patterns->seed(); }
     // The share of each pair of steps its first step lasts, 0.5 to 0.75.
     float swing() const noexcept { return swingPercent->load(std::memory_order_relaxed) / 100.0f; }
+    TriggerMode triggerMode() const noexcept
+    {
+        return (TriggerMode) juce::jlimit(0, (int) TriggerMode::hit,
+                                          (int) triggerModeChoice->load(std::memory_order_relaxed));
+    }
     LineSettings settings() const { return {*values, *automation, index}; }
 
     // Sizes everything for blocks of up to spec.maximumBlockSize samples.
@@ -171,6 +187,7 @@ private:
     AutomationSource* automation = nullptr;
     PatternStore* patterns = nullptr;
     const std::atomic<float>* swingPercent = nullptr;
+    const std::atomic<float>* triggerModeChoice = nullptr;
     std::atomic<bool> envelopeUpdateRequested{false};
 };
 

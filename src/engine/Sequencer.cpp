@@ -117,7 +117,8 @@ void Sequencer::shapeGate(LineClock& clock)
 }
 
 void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const AudioBlock& audio,
-                    int barsPerRestart, bool idleSkipping, PatternRequest patternRequest)
+                    int barsPerRestart, bool idleSkipping, PatternRequest patternRequest,
+                    const LineTriggers& triggers)
 {
     request = patternRequest;
     if (request.fromFirstSample)
@@ -133,12 +134,17 @@ void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const A
     // Lines are independent between global restarts, so each runs through the block on its own.
     for (auto& line : lines)
     {
-        // A line about to switch may find blocks in the new pattern, so it runs sample by sample.
-        const bool silent = !isSwitchQueued(line) && isSilentThroughBlock(line);
+        followTriggerMode(line);
+        // Notes and hits, not the host's bars, restart a line in the other modes.
+        const int lineRestarts = line.clock.triggerMode == TriggerMode::host ? restarts : 0;
+        const auto& events = triggers[(size_t) line.number()];
+        // A line about to switch may find blocks in the new pattern, and one told to start may start
+        // them, so these run sample by sample.
+        const bool silent = !isSwitchQueued(line) && events.empty() && isSilentThroughBlock(line);
         if (silent)
-            countSilentBlock(line.clock, restarts, audio.numSamples);
+            countSilentBlock(line.clock, lineRestarts, audio.numSamples);
         else
-            gateLine(line, channels, audio, restarts);
+            gateLine(line, channels, audio, lineRestarts, events);
         publish(line);
 
         line.idle = silent && idleSkipping && line.holdsNoSound(audio.numChannels);
@@ -164,11 +170,13 @@ void Sequencer::publish(const Line& line)
 // Sample by sample only where the clock meets a boundary (a restart, a step, a block's end); between
 // boundaries the counters only count, so the gate of a whole stretch is worked out in one loop, and the
 // audio is gated for the whole block at once.
-void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts)
+void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts,
+                         const TriggerEvents& events)
 {
     auto& clock = line.clock;
     float* gains = gateGains.data();
     int nextRestart = 0;
+    int nextEvent = 0;
     const int switchAt = isSwitchQueued(line) ? switchSample : -1;
     for (int sample = 0; sample < audio.numSamples;)
     {
@@ -178,6 +186,8 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
             ++nextRestart;
             restartClock(clock);
         }
+        for (; nextEvent < events.size() && events[nextEvent].sample <= sample; ++nextEvent)
+            applyTrigger(clock, events[nextEvent]);
         if (sample == switchAt)
             line.playPattern(request.pattern);
         advanceLineClock(line, sample, audio.sampleRate);
@@ -188,6 +198,8 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
             end = juce::jmin(end, restartSamples[(size_t) nextRestart]);
         if (switchAt >= sample)
             end = juce::jmin(end, switchAt);
+        if (nextEvent < events.size())
+            end = juce::jmin(end, juce::jmax(sample, events[nextEvent].sample));
         runStretch(clock, gains + sample, end - sample);
         sample = end;
         applyLevel(clock, gains + from, end - from);
@@ -254,11 +266,56 @@ bool Sequencer::isSwitchQueued(const Line& line) const
     return line.pattern() != request.pattern;
 }
 
+// A mode chosen anew starts from its own rest: note gate and one shot wait for a note.
+void Sequencer::followTriggerMode(Line& line)
+{
+    auto& clock = line.clock;
+    const auto mode = line.triggerMode();
+    if (mode == clock.triggerMode)
+        return;
+    clock.triggerMode = mode;
+    clock.active = mode != TriggerMode::noteGate && mode != TriggerMode::oneShot;
+    clock.cyclesToPlay = 0;
+    clock.triggerLevel = 1.0f;
+}
+
+void Sequencer::applyTrigger(LineClock& clock, const TriggerEvent& event)
+{
+    if (event.kind == TriggerEvent::Kind::release)
+    {
+        clock.active = false;
+        releaseBlock(clock);
+        return;
+    }
+    restartClock(clock);
+    clock.active = true;
+    clock.triggerLevel = event.level;
+    // The restart begins a cycle at once: that one plays, no other.
+    clock.cyclesToPlay = 1;
+}
+
+// The sounding block falls from where its gate stands over the line's decay, and its repeats are
+// dropped.
+void Sequencer::releaseBlock(LineClock& clock)
+{
+    clock.repeatsLeft = 0;
+    if (clock.blockSampleCounter == -1)
+        return;
+    const auto fallFrom = juce::jlimit((juce::int64) clock.blockSampleCounter,
+                                       (juce::int64) clock.blockLength - 1, clock.decayStartSample);
+    clock.blockSampleCounter = (int) fallFrom;
+}
+
 // No block sounds now and none can start before the block ends.
 bool Sequencer::isSilentThroughBlock(const Line& line)
 {
     if (line.clock.blockSampleCounter != -1)
         return false;
+    // A one shot counts its cycle down sample by sample.
+    if (line.clock.triggerMode == TriggerMode::oneShot && line.clock.active)
+        return false;
+    if (!line.clock.active)
+        return true;
     for (int block = 0; block < line.clock.gridNum; ++block)
         if (line.isBlockOn(block))
             return false;
@@ -382,25 +439,26 @@ int Sequencer::runBarClock(const AudioBlock& audio, int barsPerRestart)
 }
 
 // Sample s of the block lies at (barPosition + 1 + s) mod barLength in its bar; beat k of a bar begins
-// at k barLength / 4.
+// at k barLength / 4. The first of them at or after the request's sample.
 int Sequencer::firstSwitchSample(juce::int64 barPosition, int barLength, int numSamples) const
 {
     juce::int64 at = -1;
-    const juce::int64 first = (barPosition + 1) % barLength;
+    const juce::int64 from = request.fromSample;
+    const juce::int64 position = (barPosition + 1 + from) % barLength;
     switch (request.quantisation)
     {
     case PatternQuantisation::atOnce:
-        at = 0;
+        at = from;
         break;
     case PatternQuantisation::bar:
-        at = first == 0 ? 0 : barLength - first;
+        at = from + (barLength - position) % barLength;
         break;
     case PatternQuantisation::beat:
     {
         juce::int64 beat = 0;
-        while (beat * barLength / beatsPerBar < first)
+        while (beat * barLength / beatsPerBar < position)
             ++beat;
-        at = beat * barLength / beatsPerBar - first;
+        at = from + beat * barLength / beatsPerBar - position;
         break;
     }
     case PatternQuantisation::step:
@@ -443,6 +501,8 @@ bool Sequencer::countSample(LineClock& clock)
     {
         clock.lineSampleCounter = 0;
         ++clock.cyclesBegun;
+        if (clock.triggerMode == TriggerMode::oneShot && clock.cyclesToPlay-- <= 0)
+            clock.active = false;
     }
     return true;
 }
@@ -454,11 +514,12 @@ void Sequencer::beginStep(Line& line, int sample, double sampleRate) const
     auto& clock = line.clock;
     clock.repeatsLeft = 0;
     const int step = clock.currentStep;
-    if (isSwitchQueued(line) && (request.quantisation == PatternQuantisation::step ||
-                                 (request.quantisation == PatternQuantisation::cycle && step == 0)))
+    if (isSwitchQueued(line) && sample >= request.fromSample &&
+        (request.quantisation == PatternQuantisation::step ||
+         (request.quantisation == PatternQuantisation::cycle && step == 0)))
         line.playPattern(request.pattern);
     const auto [on, value] = line.playingStep(step);
-    if (!on)
+    if (!on || !clock.active)
         return;
     if (!chancePlays(line.seed(), line.number(), step, clock.cyclesBegun, value.chance))
         return;
@@ -466,7 +527,7 @@ void Sequencer::beginStep(Line& line, int sample, double sampleRate) const
     clock.blockStartStep = step;
     clock.repeatCount = value.repeats;
     startSounding(line, sample, sampleRate);
-    setLevel(clock, (float) value.level / 100.0f);
+    setLevel(clock, (float) value.level / 100.0f * clock.triggerLevel);
     clock.repeatsLeft = value.repeats - 1;
     scheduleNextRepeat(clock);
 }

@@ -11,13 +11,15 @@
 
 namespace engine
 {
-// The pattern PATTERN asks for and when the change lands; on the first block after the engine is
-// prepared it lands at once, whatever the quantisation.
+// The pattern asked for and when the change lands, counted from the sample of the block at which it was
+// asked (a note's); on the first block after the engine is prepared it lands at once, whatever the
+// quantisation.
 struct PatternRequest
 {
     int pattern = 0;
     PatternQuantisation quantisation = PatternQuantisation::bar;
     bool fromFirstSample = false;
+    int fromSample = 0;
 };
 
 class Sequencer
@@ -33,7 +35,7 @@ public:
     // Gates every line's copy of the input through the block; a line that plays nothing is written silent
     // and, when it holds no sound either and skipping is on, marked idle.
     void run(Lines& lines, const juce::AudioBuffer<float>& input, const AudioBlock& audio, int barsPerRestart,
-             bool idleSkipping, PatternRequest patternRequest);
+             bool idleSkipping, PatternRequest patternRequest, const LineTriggers& triggers);
 
     // Where the editor sees the line.
     void publish(const Line& line);
@@ -49,7 +51,11 @@ private:
     int runBarClock(const AudioBlock& audio, int barsPerRestart);
     int firstSwitchSample(juce::int64 barPosition, int barLength, int numSamples) const;
     bool isSwitchQueued(const Line& line) const;
-    void gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts);
+    void gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts,
+                  const TriggerEvents& events);
+    static void followTriggerMode(Line& line);
+    static void applyTrigger(LineClock& clock, const TriggerEvent& event);
+    static void releaseBlock(LineClock& clock);
     static int samplesBeforeBoundary(const LineClock& clock);
     static void runStretch(LineClock& clock, float* gains, int count);
     static void restartClock(LineClock& clock);

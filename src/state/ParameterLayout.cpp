@@ -4,9 +4,9 @@ namespace
 {
 using K = ParameterKind;
 
-ParameterSpec boolean(int stem)
+ParameterSpec boolean(int stem, bool on = false)
 {
-    return {stem, K::boolean, 0.0f, 1.0f, 0.0f};
+    return {stem, K::boolean, 0.0f, 1.0f, on ? 1.0f : 0.0f};
 }
 ParameterSpec integer(int stem, int lo, int hi, int def)
 {
@@ -158,6 +158,16 @@ const std::vector<AppendedParameter>& appendedParameterSpecs()
         {"PATTERN", false, integer(-1, 1, engine::PatternStore::numPatterns, 1)},
         {"PATTERNQUANT", false,
          choice(-1, patternQuantisationChoices, (int) engine::PatternQuantisation::bar)},
+        // The lowest of the sixteen MIDI notes that select patterns 1 to 16 (36: C1).
+        {"PATTERNNOTE", false, integer(-1, 0, 127 - (engine::PatternStore::numPatterns - 1), 36)},
+        // How MIDI notes and hits in the audio run each line's cycle, and which note is the line's.
+        {"TRIGMODE", true, choice(-1, triggerModeChoices, (int) engine::TriggerMode::host)},
+        {"TRIGNOTE", true,
+         withLineDefault(integer(-1, 0, 127, 60), [](int line) { return (float) (60 + line); })},
+        {"TRIGVELOCITY", true, boolean(-1, true)},
+        // The hit detector: the level a transient must reach, and how long it waits before the next.
+        {"HITTHRESHOLD", false, real(-1, -60.0f, 0.0f, -20.0f)},
+        {"HITHOLD", false, {-1, K::real, 10.0f, 1000.0f, 100.0f, nullptr, 1.0f, 0.5f}},
     };
     return specs;
 }

@@ -5,6 +5,7 @@
 
 #include "../SharedTables.h"
 #include "../engine/StepValues.h"
+#include "../engine/Triggers.h"
 
 #include <memory>
 #include <vector>
@@ -56,7 +57,8 @@ struct AppendedParameter
 
 // Creation order, fixed for each entry from the day it is added: append only.
 const std::vector<AppendedParameter>& appendedParameterSpecs();
-inline constexpr int numAppendedParameters = numLines + 2; // SWING0 to SWING4, PATTERN, PATTERNQUANT
+// SWING0 to SWING4, PATTERN, PATTERNQUANT, PATTERNNOTE, TRIGMODE0 to TRIGVELOCITY4, HITTHRESHOLD, HITHOLD
+inline constexpr int numAppendedParameters = 4 * numLines + 5;
 inline constexpr int numParameters = numFirstParameters + numAppendedParameters;
 
 // Each appended stem's index in appendedParameterSpecs().
@@ -67,6 +69,12 @@ enum Stem : int
     SWING,
     PATTERN,
     PATTERNQUANT,
+    PATTERNNOTE,
+    TRIGMODE,
+    TRIGNOTE,
+    TRIGVELOCITY,
+    HITTHRESHOLD,
+    HITHOLD,
     numStems
 };
 } // namespace Appended
@@ -75,6 +83,8 @@ juce::String appendedParameterID(int appendedStem, int line);
 
 // PATTERNQUANT's choices, in the order of engine::PatternQuantisation.
 inline const juce::StringArray patternQuantisationChoices{"At once", "Step", "Beat", "Bar", "Cycle"};
+// TRIGMODE's choices, in the order of engine::TriggerMode.
+inline const juce::StringArray triggerModeChoices{"Host", "Note restart", "Note gate", "One shot", "Hit"};
 
 // The 87 per-line parameters after the 32 blocks, in creation order.
 const std::vector<ParameterSpec>& perLineParameterSpecs();

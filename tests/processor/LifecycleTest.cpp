@@ -35,14 +35,18 @@ TEST(Processor, AnswersTheHostsFixedQuestions)
     BramblewayAudioProcessor processor;
     EXPECT_EQ(processor.getName(), "Brambleway");
     EXPECT_EQ(processor.getTailLengthSeconds(), 0.0);
-    EXPECT_FALSE(processor.acceptsMidi());
+    EXPECT_TRUE(processor.acceptsMidi());
     EXPECT_FALSE(processor.producesMidi());
     EXPECT_FALSE(processor.isMidiEffect());
     EXPECT_TRUE(processor.hasEditor());
-    ASSERT_EQ(processor.getBusCount(true), 1);
+    ASSERT_EQ(processor.getBusCount(true), 2);
     ASSERT_EQ(processor.getBusCount(false), 1);
     EXPECT_EQ(processor.getBus(true, 0)->getName(), "Input");
     EXPECT_EQ(processor.getBus(false, 0)->getName(), "Output");
+    // The side-chain is there for hosts that connect one, and off until they do.
+    EXPECT_EQ(processor.getBus(true, 1)->getName(), "Sidechain");
+    EXPECT_FALSE(processor.getBus(true, 1)->isEnabled());
+    EXPECT_EQ(processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ(processor.getMainBusNumInputChannels(), 2);
     EXPECT_EQ(processor.getMainBusNumOutputChannels(), 2);
 
@@ -61,31 +65,38 @@ TEST(Processor, AnswersTheHostsFixedQuestions)
     EXPECT_DOUBLE_EQ(limits->getFixedAspectRatio(), 1040.0 / 550.0);
 }
 
-TEST(Processor, AcceptsMonoOrStereoWithInputEqualToOutput)
+TEST(Processor, AcceptsMonoOrStereoWithInputEqualToOutputAndAnOptionalSidechain)
 {
     using Set = juce::AudioChannelSet;
     struct Case
     {
-        Set in, out;
+        Set in, out, sidechain;
         bool accepted;
     };
     const Case cases[] = {
-        {Set::mono(), Set::mono(), true},
-        {Set::stereo(), Set::stereo(), true},
-        {Set::mono(), Set::stereo(), false},
-        {Set::stereo(), Set::mono(), false},
-        {Set::quadraphonic(), Set::quadraphonic(), false},
-        {Set::create5point1(), Set::create5point1(), false},
-        {Set::createLCR(), Set::stereo(), false},
+        {Set::mono(), Set::mono(), Set::disabled(), true},
+        {Set::stereo(), Set::stereo(), Set::disabled(), true},
+        {Set::mono(), Set::stereo(), Set::disabled(), false},
+        {Set::stereo(), Set::mono(), Set::disabled(), false},
+        {Set::quadraphonic(), Set::quadraphonic(), Set::disabled(), false},
+        {Set::create5point1(), Set::create5point1(), Set::disabled(), false},
+        {Set::createLCR(), Set::stereo(), Set::disabled(), false},
+        // The side-chain, mono or stereo whatever the main buses are.
+        {Set::stereo(), Set::stereo(), Set::mono(), true},
+        {Set::mono(), Set::mono(), Set::stereo(), true},
+        {Set::stereo(), Set::stereo(), Set::quadraphonic(), false},
+        {Set::mono(), Set::stereo(), Set::stereo(), false},
     };
     BramblewayAudioProcessor processor;
     for (const auto& c : cases)
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add(c.in);
+        layout.inputBuses.add(c.sidechain);
         layout.outputBuses.add(c.out);
         EXPECT_EQ(processor.checkBusesLayoutSupported(layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+            << c.in.getDescription() << " + " << c.sidechain.getDescription() << " -> "
+            << c.out.getDescription();
     }
 }
 

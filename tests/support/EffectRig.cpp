@@ -47,7 +47,7 @@ EffectRig::EffectRig(int effectTypeToRun, double rate, int blockSize, int lineTo
         set(spec.stem, parameter.convertFrom0to1(parameter.getDefaultValue()));
     }
 
-    engineLine.bind(line, {stemValues, automation, patterns, swing});
+    engineLine.bind(line, {stemValues, automation, patterns, swing, triggerMode});
     engineLine.prepare({sampleRate, (juce::uint32) blockSize, (juce::uint32) maxChannels});
 }
 

@@ -95,6 +95,7 @@ private:
     // Every block off: the rig never runs the sequencer, which is what reads them.
     engine::PatternStore patterns;
     std::atomic<float> swing{50.0f};
+    std::atomic<float> triggerMode{0.0f};
     engine::Line engineLine;
 
 public:

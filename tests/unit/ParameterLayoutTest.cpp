@@ -30,7 +30,7 @@ TEST_F(ParameterLayout, CreatesAllParametersInTheirFixedOrder)
 {
     const auto& all = processor.getParameters();
     ASSERT_EQ(all.size(), numParameters);
-    ASSERT_EQ(numParameters, 605);
+    ASSERT_EQ(numParameters, 623);
 
     const std::pair<int, const char*> positions[] = {
         {0, "block00"},           {31, "block031"},       {32, "Speed0"},         {33, "Dur0"},
@@ -38,7 +38,9 @@ TEST_F(ParameterLayout, CreatesAllParametersInTheirFixedOrder)
         {102, "LINEVOLDECAY0"},   {118, "VIBRATOWIDTH0"}, {119, "block10"},       {150, "block131"},
         {476, "block40"},         {507, "block431"},      {594, "VIBRATOWIDTH4"}, {595, "GlobalRestncBar"},
         {596, "GLOBALMIXVOLUME"}, {597, "GLOBALDRYWET"},  {598, "SWING0"},        {602, "SWING4"},
-        {603, "PATTERN"},         {604, "PATTERNQUANT"},
+        {603, "PATTERN"},         {604, "PATTERNQUANT"},  {605, "PATTERNNOTE"},   {606, "TRIGMODE0"},
+        {610, "TRIGMODE4"},       {611, "TRIGNOTE0"},     {615, "TRIGNOTE4"},     {616, "TRIGVELOCITY0"},
+        {620, "TRIGVELOCITY4"},   {621, "HITTHRESHOLD"},  {622, "HITHOLD"},
     };
     for (const auto& [index, id] : positions)
         EXPECT_EQ(idOf(all[index]), id) << "position " << index;
@@ -96,6 +98,13 @@ TEST_F(ParameterLayout, FreshInstanceHoldsTheDefaults)
         {"SWING4", 50.0f},
         {"PATTERN", 1.0f},
         {"PATTERNQUANT", 3.0f},
+        {"PATTERNNOTE", 36.0f},
+        {"TRIGMODE2", 0.0f},
+        {"TRIGNOTE0", 60.0f},
+        {"TRIGNOTE4", 64.0f},
+        {"TRIGVELOCITY3", 1.0f},
+        {"HITTHRESHOLD", -20.0f},
+        {"HITHOLD", 100.0f},
         // Defaults off the 0.01 grid counted from 0.001 land on the grid: 0.2 becomes 0.201.
         {"DECAYNAME2", 0.201f},
         {"SUSTAINNAME0", 0.701f},
