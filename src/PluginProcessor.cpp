@@ -427,7 +427,8 @@ engine::PatternRequest BramblewayAudioProcessor::patternRequest(PatternNote note
     }
     const auto quantisation = (engine::PatternQuantisation) juce::jlimit(
         0, patternQuantisationChoices.size() - 1, (int) appendedValue(Appended::PATTERNQUANT, 0));
-    return {request.pattern, quantisation, patternFromFirstSample, request.sample};
+    // Counted from the note's sample in its own block, from the start of every later one.
+    return {request.pattern, quantisation, patternFromFirstSample, std::exchange(request.sample, 0)};
 }
 
 // The slice's notes into each line's events, and the last pattern note among them; the detector's hits

@@ -8,8 +8,11 @@ EngineRig::EngineRig(double rate, int blockSize, int channelCount)
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add(set);
+    layout.inputBuses.add(juce::AudioChannelSet::disabled()); // the side-chain
     layout.outputBuses.add(set);
-    processor.setBusesLayout(layout);
+    const bool laidOut = processor.setBusesLayout(layout);
+    jassert(laidOut);
+    juce::ignoreUnused(laidOut);
     processor.setPlayHead(&playHead);
     processor.prepareToPlay(sampleRate, blockSize);
 }
@@ -49,6 +52,10 @@ Recording EngineRig::run(juce::int64 samples, const Signal& input, int blockSize
             for (int i = 0; i < length; ++i)
                 buffer.setSample(channel, i, input(channel, position + i));
 
+        midi.clear();
+        for (const auto& [at, message] : midiQueue)
+            if (at >= position && at < position + length)
+                midi.addEvent(message, (int) (at - position));
         processor.processBlock(buffer, midi);
         playHead.samplePosition += length;
         position += length;

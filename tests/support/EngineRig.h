@@ -36,12 +36,21 @@ public:
 
     static float ones(int, juce::int64) { return 1.0f; }
 
+    // A MIDI message for the block that holds this sample of the run, stamped with its place in it.
+    void queueMidi(juce::int64 sample, const juce::MidiMessage& message)
+    {
+        midiQueue.push_back({sample, message});
+    }
+
     OpenProcessor processor;
     FakePlayHead playHead;
     double sampleRate;
     int preparedBlockSize;
     int channels;
     juce::int64 position = 0;
+
+private:
+    std::vector<std::pair<juce::int64, juce::MidiMessage>> midiQueue;
 };
 
 // Sample indices where a gate opens: non-zero after zero (or at the start).
