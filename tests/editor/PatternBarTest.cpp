@@ -182,6 +182,8 @@ TEST_F(PatternBarTest, AClickAsksForThePatternAsOneUndoStepAndItPlaysWhenItLands
 
     rightClick(*bar().buttons[5]);
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "no menu on a right-click";
+    click(bar().menuButton);
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "no menu under the title";
     EXPECT_EQ(testing_support::plainValue(processor, appendedParameterID(Appended::PATTERN, 0)), 1.0f)
         << "a right-click played the pattern";
     processor.setPlayHead(nullptr);
