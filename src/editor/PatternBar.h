@@ -8,7 +8,6 @@
 #include "EditorSession.h"
 #include "LineMenu.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
