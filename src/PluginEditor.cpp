@@ -28,7 +28,8 @@ const juce::Colour titleText{0xFF00FFFF};
 } // namespace
 
 //==============================================================================
-HeaderPanel::HeaderPanel()
+HeaderPanel::HeaderPanel(BramblewayAudioProcessor& processor, EditorSession& session)
+    : patternBar(processor, session)
 {
     for (const auto& entry : topLabel)
     {
@@ -37,6 +38,7 @@ HeaderPanel::HeaderPanel()
         label->setJustificationType(juce::Justification::centred);
         addAndMakeVisible(label);
     }
+    addAndMakeVisible(patternBar);
 }
 
 void HeaderPanel::paint(juce::Graphics& g)
@@ -48,13 +50,14 @@ void HeaderPanel::resized()
 {
     auto row = getLocalBounds().withHeight(juce::jmin(getHeight(), headerHeight));
     int title = 0;
-    for (const auto& column : gridColumns)
+    for (size_t i = 0; i < gridColumns.size(); ++i)
     {
-        if (!column.titled)
-            row.removeFromLeft(column.headerWidth);
-        else if (title < labels.size())
-            labels[title++]->setBounds(
-                column.headerWidth == restOfWidth ? row : row.removeFromLeft(column.headerWidth));
+        const auto& column = gridColumns[i];
+        const auto area = column.headerWidth == restOfWidth ? row : row.removeFromLeft(column.headerWidth);
+        if (i == blocksColumn)
+            patternBar.setBounds(area);
+        else if (column.titled && title < labels.size())
+            labels[title++]->setBounds(area);
     }
 }
 
@@ -238,7 +241,8 @@ void SizeGrip::paint(juce::Graphics& g)
 BramblewayAudioProcessorEditor::BramblewayAudioProcessorEditor(BramblewayAudioProcessor& processorToUse)
     : juce::AudioProcessorEditor(processorToUse), audioProcessor(processorToUse),
       session(processorToUse.editorSession()), effectPanel(processorToUse, session),
-      modulationPanel(processorToUse, session), allPanel(processorToUse, session)
+      modulationPanel(processorToUse, session), header(processorToUse, session),
+      allPanel(processorToUse, session)
 {
     for (int line = 0; line < numLines; ++line)
     {

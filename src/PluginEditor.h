@@ -7,6 +7,7 @@
 #include "EffectsPanel.h"
 #include "Grids.h"
 #include "editor/LineMenu.h"
+#include "editor/PatternBar.h"
 #include "MyLookAndFeel.h"
 #include "PluginProcessor.h"
 #include "editor/EditorSession.h"
@@ -16,16 +17,18 @@
 #include <optional>
 #include <vector>
 
+// The column titles, with the pattern bar over the blocks.
 class HeaderPanel : public juce::Component
 {
 public:
-    HeaderPanel();
+    HeaderPanel(BramblewayAudioProcessor& processor, EditorSession& session);
 
     void paint(juce::Graphics& g) override;
     void resized() override;
 
     // One per entry of topLabel, in table order.
     juce::OwnedArray<juce::Label> labels;
+    PatternBar patternBar;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HeaderPanel)

@@ -88,8 +88,8 @@ enum Index : int
 inline const juce::StringArray valueTreeNames{BRAMBLEWAY_STEMS(BRAMBLEWAY_STEM_STRING)};
 #undef BRAMBLEWAY_STEM_STRING
 
-inline const std::vector<std::string> topLabel{"Solo", "G R I D S", "#Grid",   "Speed", "Duration",
-                                               "Vol",  "Pan",       "Effects", "A",     "D"};
+inline const std::vector<std::string> topLabel{"Solo", "#Grid",   "Speed", "Duration", "Vol",
+                                               "Pan",  "Effects", "A",     "D"};
 
 inline const juce::String ptrSTR{"Mod"};
 inline const juce::String savedPresetNoStr{"savedPresetNo"};

@@ -1,13 +1,15 @@
 #pragma once
 
 // What the editor's components share, kept by the processor so that it outlives every editor window: the
-// selected line, the line clipboard, the requests to open the automation-line screen and the notices
-// between the panels. Message thread only.
+// selected line, the line and pattern clipboards, the file dialog, the requests to open the automation-line
+// screen and the notices between the panels. Message thread only.
 
 #include "LineOperations.h"
+#include "../state/PatternFiles.h"
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +39,12 @@ public:
 
     // The line the user copied last, for pasting into another.
     std::optional<LineSetup> lineClipboard;
+    // The pattern the user copied last.
+    std::optional<patternFiles::PatternSteps> patternClipboard;
+
+    // The open dialog for a pattern or line file, if any, and the folder the last one was chosen in.
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::File stepFilesFolder;
 
     // The first asks the automation-line screen to rebuild its rows; the second tells its rows that one
     // of them switched a block.

@@ -38,18 +38,18 @@ struct GridColumnLayout
 };
 
 inline constexpr std::array<GridColumnLayout, numGridColumns> gridColumns{{
-    {false, 25, 25, 0, 0, 0},          // line number
-    {true, 50, 40, 10, 10, 0},         // solo
-    {true, 473, restOfWidth, 0, 0, 0}, // blocks, with the envelope strip over them
-    {true, 60, 50, 0, 0, 2},           // grid count
-    {true, 60, 70, 5, 8, 10},          // speed
-    {true, 80, 70, 5, 8, 10},          // duration
-    {false, 10, 10, 0, 0, 0},          // level meter; a gap in the strip
-    {true, 40, 50, 0, 0, 2},           // volume
-    {true, 60, 50, 0, 0, 2},           // pan
-    {true, 90, 100, 2, 8, 10},         // effect
-    {true, 47, 40, 0, 0, 2},           // attack
-    {true, restOfWidth, 40, 0, 0, 2},  // decay
+    {false, 25, 25, 0, 0, 0},           // line number
+    {true, 50, 40, 10, 10, 0},          // solo
+    {false, 473, restOfWidth, 0, 0, 0}, // blocks, with the envelope strip over them; the pattern bar heads it
+    {true, 60, 50, 0, 0, 2},            // grid count
+    {true, 60, 70, 5, 8, 10},           // speed
+    {true, 80, 70, 5, 8, 10},           // duration
+    {false, 10, 10, 0, 0, 0},           // level meter; a gap in the strip
+    {true, 40, 50, 0, 0, 2},            // volume
+    {true, 60, 50, 0, 0, 2},            // pan
+    {true, 90, 100, 2, 8, 10},          // effect
+    {true, 47, 40, 0, 0, 2},            // attack
+    {true, restOfWidth, 40, 0, 0, 2},   // decay
 }};
 
 // The controls of the columns from grid count to decay, each cut from the right of a row in its width.

@@ -1,5 +1,6 @@
 #include "LineMenu.h"
 #include "LineOperations.h"
+#include "PatternActions.h"
 
 namespace lineMenu
 {
@@ -12,6 +13,9 @@ juce::PopupMenu build(const EditorSession& session, int line)
         if (other != line)
             menu.addItem(swapItem + other, "Swap with line " + juce::String(other + 1));
     menu.addItem(clearItem, "Clear line");
+    menu.addSeparator();
+    menu.addItem(exportStepsItem, "Export steps...");
+    menu.addItem(importStepsItem, "Import steps...");
     return menu;
 }
 
@@ -23,6 +27,10 @@ void choose(BramblewayAudioProcessor& processor, EditorSession& session, int lin
         lines::pasteLine(processor, line, *session.lineClipboard);
     else if (item == clearItem)
         lines::clearLine(processor, line);
+    else if (item == exportStepsItem)
+        patternActions::chooseAndExportLine(processor, session, line);
+    else if (item == importStepsItem)
+        patternActions::chooseAndImportLine(processor, session, line);
     else if (const int other = item - swapItem; juce::isPositiveAndBelow(other, numLines) && other != line)
         lines::swapLines(processor, line, other);
 }
@@ -39,17 +47,3 @@ void show(BramblewayAudioProcessor& processor, EditorSession& session, int line,
                        });
 }
 } // namespace lineMenu
-
-void LineNumberButton::mouseDown(const juce::MouseEvent& event)
-{
-    if (!event.mods.isPopupMenu())
-        juce::TextButton::mouseDown(event);
-    else if (onMenu)
-        onMenu();
-}
-
-void LineNumberButton::mouseUp(const juce::MouseEvent& event)
-{
-    if (!event.mods.isPopupMenu())
-        juce::TextButton::mouseUp(event);
-}

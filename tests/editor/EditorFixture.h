@@ -7,6 +7,7 @@
 #include "PluginEditor.h"
 #include "ProcessorHarness.h"
 #include "QuietXErrors.h"
+#include "state/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,16 @@ protected:
         clock += 1000;
         mouse(target, target.getLocalBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
         mouse(target, target.getLocalBounds().getCentre(), {});
+    }
+
+    // The pattern bar as the pictures show it: patterns 1 (with what the grid shows), 2, 3 and 5 hold
+    // steps, 1 plays and is in the grid, 3 waits to play.
+    void showPatternsInTheBar()
+    {
+        for (int pattern : {1, 2, 4})
+            processor.patternStore().setStep(pattern, pattern % numLines, 2 * pattern, {true, {}});
+        testing_support::setPlain(processor, appendedParameterID(Appended::PATTERN, 0), 3.0f);
+        editor->header.patternBar.refresh();
     }
 
     float plain(int stem, int line)

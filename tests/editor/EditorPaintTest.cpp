@@ -35,6 +35,7 @@ TEST_F(EditorTest, PaintsRowsBlocksEnvelopesAndMeters)
     auto& engine = engineDisplay(processor);
     engine.meterLevels[4][0] = 6.0f;
     engine.meterLevels[4][1] = -100.0f;
+    showPatternsInTheBar();
 
     const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
     const auto file = juce::File(BRAMBLEWAY_SNAPSHOT_DIR).getChildFile("editor.png");

@@ -117,6 +117,7 @@ TEST_F(EditorTest, PaintsItsLayoutScaledAndWritesASnapshotPerSize)
     setPlain(Stem::Dur, 0, (float) myNotetUnitSA.indexOf("8n"));
     processor.editorSession().selectLine(1);
     engineDisplay(processor).meterLevels[4][0] = 6.0f;
+    showPatternsInTheBar();
     for (const auto& s : scales)
     {
         editor->setSize(s.window.x, s.window.y);
@@ -125,7 +126,8 @@ TEST_F(EditorTest, PaintsItsLayoutScaledAndWritesASnapshotPerSize)
         ASSERT_EQ(image.getWidth(), s.window.x);
         ASSERT_EQ(image.getHeight(), s.window.y);
 
-        // Points of the 100 % layout (block 0 of row 0 on, row 1 selected, the strip's fill) found again
+        // Points of the 100 % layout (block 0 of row 0 on, row 1 selected, the strip's fill, the pattern
+        // bar) found again
         // where the scale puts them.
         struct Probe
         {
@@ -139,6 +141,10 @@ TEST_F(EditorTest, PaintsItsLayoutScaledAndWritesASnapshotPerSize)
             {"selected row", 4 + 30, 60 + 5, juce::Colour(0xFF181818)},
             {"block off", 4 + 67 + 1 + 4 * 30 + 14, 20 + 26, buttonsDefaultColours},
             {"all-lines strip", 600, 220 + 55, juce::Colour(0xFF101010)},
+            // The pattern buttons, 26 wide from x 136, filled right of their numbers.
+            {"playing pattern 1", 136 + 21, 10, juce::Colour(0xFFFFA500)},
+            {"pattern 2 with steps", 136 + 26 + 21, 10, juce::Colour(0xFF4A4A4A)},
+            {"empty pattern 6", 136 + 5 * 26 + 21, 10, juce::Colour(0xFF262626)},
         };
         for (const auto& p : probes)
         {

@@ -246,7 +246,11 @@ TEST_F(EditorHistory, TheLineMenuOffersEveryOtherLineAndPastesOnlyWhatWasCopied)
                                  {101, "Swap with line 2"},
                                  {103, "Swap with line 4"},
                                  {104, "Swap with line 5"},
-                                 {3, "Clear line"}}));
+                                 {3, "Clear line"},
+                                 // The line's steps in files, after a separator.
+                                 {0, ""},
+                                 {4, "Export steps..."},
+                                 {5, "Import steps..."}}));
 
     setBlock(0, 3, true);
     setPlain(Stem::LINEPAN, 0, -0.5f);

@@ -197,6 +197,26 @@ TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
         {{"-i", "good.wav", "-o", "out.wav", "--seed", "-1"}, "--seed must be"},
         {{"-i", "good.wav", "-o", "out.wav", "--seed", "18446744073709551616"}, "--seed must be"},
         {{"-i", "good.wav", "-o", "out.wav", "--seed", "0x10"}, "--seed must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "0:GLOBALDRYWET=0"}, "--at bar must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "-1:GLOBALDRYWET=0"}, "--at bar must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", ".2:GLOBALDRYWET=0"}, "--at bar must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1.0:GLOBALDRYWET=0"}, "--at beat must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1.5:GLOBALDRYWET=0"}, "--at beat must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1.:GLOBALDRYWET=0"}, "--at beat must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1.2.3:GLOBALDRYWET=0"}, "--at beat must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1.5s:GLOBALDRYWET=0"}, "--at beat must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "one:GLOBALDRYWET=0"}, "--at bar must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1GLOBALDRYWET=0"}, "BAR[.BEAT]:ID=VALUE"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1:GLOBALDRYWET"}, "BAR[.BEAT]:ID=VALUE"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1:=0"}, "BAR[.BEAT]:ID=VALUE"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1:NOSUCHPARAM=1"}, "unknown parameter: NOSUCHPARAM"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1:CutOff0=25000"}, "outside"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1:PATTERN=17"}, "outside"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1:EFFECT0=SHIMMER"}, "no choice named"},
+        // good.wav is a tenth of a second: the second beat at 120 bpm starts after its end.
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1.2:GLOBALDRYWET=0"}, "past the end of the render"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "999999999:GLOBALDRYWET=0"},
+         "past the end of the render"},
     };
     for (const auto& c : cases)
     {
@@ -552,4 +572,123 @@ TEST_F(RenderCli, PresetsCarryStepsAndSeedAndOlderOnesLeaveEveryStepAtItsDefault
         EXPECT_EQ(stepEntries(*afterNew), juce::StringArray({"2:7=60,40,3"}));
         EXPECT_EQ(afterNew->getStringAttribute("seed"), "18446744073709551557");
     }
+}
+
+namespace
+{
+// The first sample of bar.beat in 4/4, from the tempo and rate alone: in whole numbers, halves rounded up.
+juce::int64 firstSampleOf(int bar, int beat, int bpm, int sampleRate)
+{
+    const juce::int64 beatsTimesSixty = ((juce::int64)(bar - 1) * 4 + beat - 1) * 60;
+    return (2 * beatsTimesSixty * sampleRate + bpm) / (2 * (juce::int64) bpm);
+}
+
+// The index of the first sample at which two renders differ in any channel; the length when they do not.
+int firstDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            if (a.getSample(ch, i) != b.getSample(ch, i))
+                return i;
+    return a.getNumSamples();
+}
+} // namespace
+
+TEST_F(RenderCli, AChangeAtABarOrBeatLandsOnItsFirstSample)
+{
+    // The mix turns from wet to dry over a steady input: the render follows the one without the change
+    // up to the change's sample and leaves it there.
+    struct Case
+    {
+        const char* format;
+        int bpm, sampleRate, blockSize;
+        const char* position;
+        int bar, beat;
+    };
+    const Case cases[] = {
+        {"vst3", 120, 48000, 32, "2", 2, 1},    {"vst3", 120, 48000, 2048, "3.2", 3, 2},
+        {"vst3", 97, 44100, 32, "3.2", 3, 2},   {"vst3", 97, 44100, 2048, "2", 2, 1},
+        {"vst3", 97, 44100, 2048, "1.4", 1, 4}, {"vst3", 128, 44100, 512, "2.1", 2, 1}, // half a sample
+        {"lv2", 97, 44100, 300, "2.3", 2, 3},   {"lv2", 120, 48000, 2048, "3.2", 3, 2},
+        {"vst3", 120, 48000, 2048, "1", 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.format) + " at " + juce::String(c.bpm) + " bpm, " +
+                     juce::String(c.sampleRate) + " Hz, blocks of " + juce::String(c.blockSize) + ", --at " +
+                     c.position);
+        const auto length = (int) firstSampleOf(4, 1, c.bpm, c.sampleRate);
+        juce::AudioBuffer<float> steady(2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill(steady.getWritePointer(ch), 0.25f, length);
+        writeWav(folder.getChildFile("steady.wav"), steady, c.sampleRate, 32);
+
+        const juce::StringArray common{"-i",
+                                       "steady.wav",
+                                       "-q",
+                                       "--format",
+                                       c.format,
+                                       "-t",
+                                       juce::String(c.bpm),
+                                       "-b",
+                                       juce::String(c.blockSize),
+                                       "--set",
+                                       "GLOBALDRYWET=1"};
+        for (const auto& extra :
+             {juce::StringArray{"-o", "still.wav"},
+              juce::StringArray{"-o", "changed.wav", "--at", juce::String(c.position) + ":GLOBALDRYWET=0"}})
+        {
+            auto arguments = common;
+            arguments.addArray(extra);
+            const auto run = runRenderer(arguments, folder);
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+        }
+        const auto still = readWav(folder.getChildFile("still.wav"));
+        const auto changed = readWav(folder.getChildFile("changed.wav"));
+        ASSERT_EQ(changed.getNumSamples(), length);
+        EXPECT_EQ(firstDifference(still, changed), firstSampleOf(c.bar, c.beat, c.bpm, c.sampleRate));
+    }
+}
+
+TEST_F(RenderCli, ChangesDuringTheRenderSoundTheSameInAnyBlockSize)
+{
+    // At 97 bpm and 44100 Hz no beat starts on a block's edge, in blocks of 32 or 2048. The lines start
+    // still: a line's volume ramps up from silence at the start in steps of the block.
+    const juce::StringArray common{
+        "--bars",          "4", "-t", "97", "-r", "44100", "-q", "--set", "PATTERNQUANT=At once", "--set",
+        "GLOBALDRYWET=0.8"};
+    const juce::StringArray changes{
+        "1.2:block00=1", "1.3:block08=1", "2:block04=1",        "2.2:CutOff0=800",    "3:PATTERN=2",
+        "3:block012=1",  "3.4:PATTERN=1", "4:GLOBALDRYWET=0.5", "4:GLOBALDRYWET=0.2", "4.3:block00=0"};
+    auto lastOnly = changes; // the last of two changes at one position is the one that stays
+    lastOnly.removeString("4:GLOBALDRYWET=0.5");
+
+    struct Case
+    {
+        const char* output;
+        juce::StringArray changes, arguments;
+    };
+    const Case cases[] = {
+        {"32.wav", changes, {"-b", "32"}},
+        {"2048.wav", changes, {"-b", "2048"}},
+        {"lv2-300.wav", changes, {"-b", "300", "--format", "lv2"}},
+        {"last-only.wav", lastOnly, {"-b", "2048"}},
+        {"unchanged.wav", {}, {"-b", "2048"}},
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = common;
+        for (const auto& change : c.changes)
+            arguments.addArray({"--at", change});
+        arguments.addArray(c.arguments);
+        arguments.addArray({"-o", c.output});
+        const auto run = runRenderer(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << arguments.joinIntoString(" ") << ": " << run.output;
+    }
+
+    const auto rendered = [this](const char* name) { return folder.getChildFile(name); };
+    EXPECT_TRUE(rendered("2048.wav").hasIdenticalContentTo(rendered("32.wav")));
+    EXPECT_TRUE(rendered("lv2-300.wav").hasIdenticalContentTo(rendered("32.wav")));
+    EXPECT_TRUE(rendered("last-only.wav").hasIdenticalContentTo(rendered("32.wav")));
+    EXPECT_FALSE(rendered("unchanged.wav").hasIdenticalContentTo(rendered("32.wav")));
 }

@@ -84,8 +84,9 @@ TEST(SharedTables, ChoiceListsHaveTheirFixedEntries)
         EXPECT_EQ(c.table[c.index], c.entry);
     }
     EXPECT_EQ(effectChoicesStr[99], juce::String()); // guarded access out of range
-    EXPECT_EQ(topLabel.size(), 10u);
-    EXPECT_EQ(topLabel[1], "G R I D S");
+    // The pattern bar took the blocks' title.
+    EXPECT_EQ(topLabel.size(), 9u);
+    EXPECT_EQ(topLabel[1], "#Grid");
     EXPECT_EQ(savedPresetNoIdent.toString(), "savedPresetNo");
 }
 

@@ -116,7 +116,8 @@ juce::String describe(juce::AudioProcessorParameter& parameter)
 }
 
 // Discrete parameters whose texts are names (choices, switches): pick by index or by name.
-juce::Result setDiscrete(juce::AudioProcessorParameter& parameter, const juce::String& text)
+juce::Result discreteValueFromText(juce::AudioProcessorParameter& parameter, const juce::String& text,
+                                   float& value)
 {
     const int count = parameter.getNumSteps();
     const auto normalisedAt = [count](int index)
@@ -125,11 +126,11 @@ juce::Result setDiscrete(juce::AudioProcessorParameter& parameter, const juce::S
     int chosen = -1;
     if (isPlainNumber(text))
     {
-        const double value = text.getDoubleValue();
-        if (value != std::floor(value) || value < 0.0 || value > count - 1)
+        const double number = text.getDoubleValue();
+        if (number != std::floor(number) || number < 0.0 || number > count - 1)
             return juce::Result::fail(describe(parameter) + ": " + text + " is outside 0 to " +
                                       juce::String(count - 1));
-        chosen = (int) value;
+        chosen = (int) number;
     }
     else
     {
@@ -140,29 +141,38 @@ juce::Result setDiscrete(juce::AudioProcessorParameter& parameter, const juce::S
             return juce::Result::fail(describe(parameter) + ": no choice named \"" + text + "\"");
     }
 
-    parameter.setValueNotifyingHost(normalisedAt(chosen));
+    value = normalisedAt(chosen);
     return juce::Result::ok();
 }
 } // namespace
 
-juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text)
+juce::Result valueFromText(juce::AudioProcessorParameter& parameter, const juce::String& text, float& value)
 {
     const auto lowest = parameter.getText(0.0f, 1024);
     const auto highest = parameter.getText(1.0f, 1024);
     if (!isPlainNumber(lowest) || !isPlainNumber(highest))
-        return setDiscrete(parameter, text);
+        return discreteValueFromText(parameter, text, value);
 
     if (!isPlainNumber(text))
         return juce::Result::fail(describe(parameter) + ": \"" + text + "\" is not a number");
 
-    const double value = text.getDoubleValue();
+    const double number = text.getDoubleValue();
     const double minimum = lowest.getDoubleValue();
     const double maximum = highest.getDoubleValue();
-    if (value < juce::jmin(minimum, maximum) || value > juce::jmax(minimum, maximum))
+    if (number < juce::jmin(minimum, maximum) || number > juce::jmax(minimum, maximum))
         return juce::Result::fail(describe(parameter) + ": " + text + " is outside " + lowest + " to " +
                                   highest);
 
-    parameter.setValueNotifyingHost(parameter.getValueForText(text.trim()));
+    value = parameter.getValueForText(text.trim());
+    return juce::Result::ok();
+}
+
+juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    float value = 0.0f;
+    if (auto result = valueFromText(parameter, text, value); result.failed())
+        return result;
+    parameter.setValueNotifyingHost(value);
     return juce::Result::ok();
 }
 

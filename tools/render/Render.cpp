@@ -205,6 +205,48 @@ juce::Result configurePlugin(juce::AudioPluginInstance& plugin, const RenderOpti
     return applySettings(plugin, options);
 }
 
+// A change sent as host automation: the sample it lands on and the normalised value.
+struct Automation
+{
+    juce::int64 sample = 0;
+    juce::AudioProcessorParameter* parameter = nullptr;
+    float value = 0.0f;
+};
+
+// The first sample of a beat of 4/4 at a fixed tempo: rounded to the nearest (halves up) once from the
+// exact time, never built up from earlier beats, so no position drifts however late it comes.
+juce::int64 sampleOfBeat(int bar, int beat, double bpm, double sampleRate)
+{
+    const auto beats = (double) (((juce::int64) bar - 1) * 4 + beat - 1);
+    return (juce::int64) std::llround(beats * 60.0 * sampleRate / bpm);
+}
+
+// Every --at as the sample it lands on, in time order and at one time in command-line order; refused
+// whole when an ID, a value or a position past the end is wrong.
+juce::Result scheduleAutomation(juce::AudioPluginInstance& plugin, const RenderOptions& options,
+                                const Source& source, std::vector<Automation>& automation)
+{
+    for (const auto& timed : options.automation)
+    {
+        Automation change;
+        change.parameter = findParameter(plugin, timed.setting.id);
+        if (change.parameter == nullptr)
+            return juce::Result::fail("unknown parameter: " + timed.setting.id);
+        if (auto result = valueFromText(*change.parameter, timed.setting.value, change.value);
+            result.failed())
+            return result;
+        change.sample = sampleOfBeat(timed.bar, timed.beat, options.tempo, source.sampleRate);
+        if (change.sample >= source.length)
+            return juce::Result::fail("--at " + timed.argument + " falls on sample " +
+                                      juce::String(change.sample) + ", past the end of the render (" +
+                                      juce::String(source.length) + " samples)");
+        automation.push_back(change);
+    }
+    std::stable_sort(automation.begin(), automation.end(),
+                     [](const Automation& a, const Automation& b) { return a.sample < b.sample; });
+    return juce::Result::ok();
+}
+
 struct Levels
 {
     float peak = 0.0f;
@@ -243,6 +285,9 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
         return result;
     if (auto result = configurePlugin(*plugin, options, source.channels); result.failed())
         return result;
+    std::vector<Automation> automation;
+    if (auto result = scheduleAutomation(*plugin, options, source, automation); result.failed())
+        return result;
 
     juce::TemporaryFile temporary(options.output);
     std::unique_ptr<juce::AudioFormatWriter> writer;
@@ -270,9 +315,14 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
     juce::AudioBuffer<float> buffer(source.channels, options.blockSize);
     juce::MidiBuffer midi;
     Levels levels;
-    for (juce::int64 position = 0; position < source.length; position += options.blockSize)
+    auto change = automation.cbegin();
+    for (juce::int64 position = 0; position < source.length;)
     {
-        const int count = (int) juce::jmin<juce::int64>(options.blockSize, source.length - position);
+        // As a host's automation: set on this thread just before the block that starts on its sample.
+        for (; change != automation.cend() && change->sample == position; ++change)
+            change->parameter->setValue(change->value);
+        const auto end = change != automation.cend() ? change->sample : source.length;
+        const int count = (int) juce::jmin<juce::int64>(options.blockSize, end - position);
         buffer.setSize(source.channels, count, false, false, true);
         source.read(buffer, position, count);
         plugin->processBlock(buffer, midi);
@@ -280,8 +330,9 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
         if (!writer->writeFromAudioSampleBuffer(buffer, 0, count))
             return juce::Result::fail("writing failed: " + temporary.getFile().getFullPathName());
         playHead.advance(count);
+        position += count;
         if (options.progress)
-            options.progress((double) (position + count) / (double) source.length);
+            options.progress((double) position / (double) source.length);
     }
     plugin->releaseResources();
     plugin->setPlayHead(nullptr);

@@ -30,6 +30,14 @@ struct SeedSetting
 };
 using Setting = std::variant<ParameterSetting, StepSetting, SeedSetting>;
 
+// A parameter change sent as host automation at the start of a beat of 4/4, bar and beat counted from 1.
+struct TimedSetting
+{
+    int bar = 1, beat = 1;
+    ParameterSetting setting;
+    juce::String argument; // as given, for messages
+};
+
 struct RenderOptions
 {
     juce::File plugin;
@@ -41,11 +49,12 @@ struct RenderOptions
     int blockSize = 512;
     int demoBars = 4;
     // Applied in this order: the state, the preset, then the settings.
-    juce::File state;              // a state block to load, bare or as a host saved it
-    juce::String preset;           // a program by name or number
-    std::vector<Setting> settings; // in command-line order
-    juce::File saveState;          // where the state goes once the settings are applied
-    bool stopped = false;          // the transport stays stopped
+    juce::File state;                     // a state block to load, bare or as a host saved it
+    juce::String preset;                  // a program by name or number
+    std::vector<Setting> settings;        // in command-line order
+    std::vector<TimedSetting> automation; // during the render, in command-line order
+    juce::File saveState;                 // where the state goes once the settings are applied
+    bool stopped = false;                 // the transport stays stopped
     std::function<void(double fraction)> progress;
 };
 

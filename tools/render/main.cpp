@@ -23,6 +23,9 @@ constexpr const char* usage =
                            set a step's values: LINE 0-4, STEP 0-31, LEVEL and CHANCE in percent
                            (0-100), REPEATS 1-4, e.g. 0:4=70,50,2; with --set, in the order given
       --seed N             the seed chance steps play by, a whole number from 0 to 2^64-1
+      --at BAR[.BEAT]:ID=VALUE
+                           change a parameter at the start of a bar or beat (4/4, counted from 1)
+                           during the render, on that sample, e.g. 5:PATTERN=2, 3.2:block04=1
       --preset NAME|NUMBER apply a stored preset (factory or the user's) before the settings
       --state FILE         load a saved state (from a host or --save-state) before the preset
       --save-state FILE    write the state once the settings are applied and the render is done
@@ -69,6 +72,9 @@ juce::Result parseNumber(const juce::String& flag, const juce::String& text, dou
     return juce::Result::ok();
 }
 
+// The most that parseWhole reads: nine digits.
+constexpr int noHighest = 999999999;
+
 // A whole number within [lowest, highest]; what it is named in the message when it is not one.
 juce::Result parseWhole(const juce::String& text, int lowest, int highest, const juce::String& what,
                         int& value)
@@ -77,8 +83,11 @@ juce::Result parseWhole(const juce::String& text, int lowest, int highest, const
     const bool whole = trimmed.isNotEmpty() && trimmed.length() <= 9 && trimmed.containsOnly("0123456789");
     value = whole ? trimmed.getIntValue() : 0;
     if (!whole || value < lowest || value > highest)
-        return juce::Result::fail("--step " + what + " must be a whole number from " + juce::String(lowest) +
-                                  " to " + juce::String(highest) + ", not \"" + text + "\"");
+        return juce::Result::fail(what + " must be a whole number " +
+                                  (highest == noHighest
+                                       ? "of at least " + juce::String(lowest)
+                                       : "from " + juce::String(lowest) + " to " + juce::String(highest)) +
+                                  ", not \"" + text + "\"");
     return juce::Result::ok();
 }
 
@@ -91,13 +100,38 @@ juce::Result parseStep(const juce::String& text, brambleway::StepSetting& step)
         return juce::Result::fail("--step needs LINE:STEP=LEVEL,CHANCE,REPEATS, not \"" + text + "\"");
 
     for (const auto& [part, lowest, highest, what, value] :
-         {std::tuple{place.upToFirstOccurrenceOf(":", false, false), 0, 4, "line", &step.line},
-          std::tuple{place.fromFirstOccurrenceOf(":", false, false), 0, 31, "step", &step.step},
-          std::tuple{values[0], 0, 100, "level", &step.level},
-          std::tuple{values[1], 0, 100, "chance", &step.chance},
-          std::tuple{values[2], 1, 4, "repeats", &step.repeats}})
+         {std::tuple{place.upToFirstOccurrenceOf(":", false, false), 0, 4, "--step line", &step.line},
+          std::tuple{place.fromFirstOccurrenceOf(":", false, false), 0, 31, "--step step", &step.step},
+          std::tuple{values[0], 0, 100, "--step level", &step.level},
+          std::tuple{values[1], 0, 100, "--step chance", &step.chance},
+          std::tuple{values[2], 1, 4, "--step repeats", &step.repeats}})
         if (auto result = parseWhole(part, lowest, highest, what, *value); result.failed())
             return result;
+    return juce::Result::ok();
+}
+
+// BAR[.BEAT]:ID=VALUE; the ID and the value are checked against the plug-in once it is loaded.
+juce::Result parseTimedSetting(const juce::String& text, brambleway::TimedSetting& timed)
+{
+    const auto position = text.upToFirstOccurrenceOf(":", false, false);
+    const auto setting = text.fromFirstOccurrenceOf(":", false, false);
+    const auto id = setting.upToFirstOccurrenceOf("=", false, false).trim();
+    if (!text.containsChar(':') || !setting.containsChar('=') || id.isEmpty())
+        return juce::Result::fail("--at needs BAR[.BEAT]:ID=VALUE, not \"" + text + "\"");
+
+    const bool hasBeat = position.containsChar('.');
+    if (auto result = parseWhole(position.upToFirstOccurrenceOf(".", false, false), 1, noHighest, "--at bar",
+                                 timed.bar);
+        result.failed())
+        return result;
+    if (hasBeat)
+        if (auto result =
+                parseWhole(position.fromFirstOccurrenceOf(".", false, false), 1, 4, "--at beat", timed.beat);
+            result.failed())
+            return result;
+
+    timed.setting = {id, setting.fromFirstOccurrenceOf("=", false, false).trim()};
+    timed.argument = text;
     return juce::Result::ok();
 }
 
@@ -187,6 +221,12 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
             brambleway::StepSetting step;
             result = parseStep(value, step);
             options.settings.push_back(step);
+        }
+        else if (flag == "--at")
+        {
+            brambleway::TimedSetting timed;
+            result = parseTimedSetting(value, timed);
+            options.automation.push_back(timed);
         }
         else if (flag == "--seed")
         {
