@@ -453,6 +453,11 @@ BramblewayAudioProcessor::readTriggers(const juce::AudioBuffer<float>& buffer, c
         const bool on = status == 0x90 && velocity > 0;
         if (!on && status != 0x80 && status != 0x90)
             continue;
+        if (on)
+        {
+            notesReceived.fetch_add(1, std::memory_order_relaxed);
+            lastNote.store(note, std::memory_order_relaxed);
+        }
         if (on && note >= lowestPatternNote && note < lowestPatternNote + engine::PatternStore::numPatterns)
             patternNote = {note - lowestPatternNote, sample};
         for (int line = 0; line < numLines; ++line)
@@ -503,6 +508,7 @@ void BramblewayAudioProcessor::listenForHits(const juce::AudioBuffer<float>& buf
     hitDetector.detect(channels, count, audio.numSamples, threshold, hold,
                        [this](int sample)
                        {
+                           hitsHeard.fetch_add(1, std::memory_order_relaxed);
                            for (auto& line : lines)
                                if (line.triggerMode() == engine::TriggerMode::hit)
                                    lineTriggers[(size_t) line.number()].add({sample});

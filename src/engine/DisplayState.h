@@ -22,6 +22,11 @@ struct DisplayState
     std::array<std::atomic<int>, numLines> blockSampleCounter{};
     std::array<std::atomic<int>, numLines> blockLengthSamples{};
     std::array<std::atomic<int>, numLines> blockStartStep{};
+    // Counts of the note-ons and hits the engine has taken in, and the last note: the editor shows them
+    // arriving.
+    std::atomic<int> notesReceived{0};
+    std::atomic<int> lastNote{-1};
+    std::atomic<int> hitsHeard{0};
     std::atomic<int> barCounter{0};
     std::atomic<bool> wasPlaying{false};
     // Meter levels in dB, per line and channel.
