@@ -13,7 +13,7 @@
 namespace
 {
 const juce::File bundle{BRAMBLEWAY_BUNDLE_PATH};
-constexpr int numPluginParameters = 605;
+constexpr int numPluginParameters = 623;
 
 std::unique_ptr<juce::AudioPluginInstance> load()
 {

@@ -91,7 +91,7 @@ TEST_F(HostedPlugin, AcceptsMonoAndStereoOnly)
 TEST_F(HostedPlugin, ListsTheParametersInCreationOrderWithTheirDefaults)
 {
     const auto& parameters = plugin->getParameters();
-    ASSERT_GE(parameters.size(), 605);
+    ASSERT_GE(parameters.size(), 623);
 
     struct Case
     {
@@ -137,11 +137,11 @@ TEST_F(HostedPlugin, ListsTheParametersInCreationOrderWithTheirDefaults)
         EXPECT_TRUE(p->isAutomatable()) << c.id;
     }
 
-    // Every one of the first 605 is named by a distinct plug-in ID; the wrapper's own come after.
+    // Every one of the first 623 is named by a distinct plug-in ID; the wrapper's own come after.
     juce::StringArray names;
-    for (int i = 0; i < 605; ++i)
+    for (int i = 0; i < 623; ++i)
         names.addIfNotAlreadyThere(parameters[i]->getName(1024));
-    EXPECT_EQ(names.size(), 605);
+    EXPECT_EQ(names.size(), 623);
     EXPECT_TRUE(names.contains("DECAYNAME0"));
     EXPECT_EQ(parameter("DECAYNAME0").getText(parameter("DECAYNAME0").getDefaultValue(), 64), "0.20");
 }
@@ -259,7 +259,7 @@ TEST_F(HostedPlugin, AProjectSavedAndReopenedRestoresEverything)
 
     const auto& before = plugin->getParameters();
     const auto& after = reopened->getParameters();
-    for (int i = 0; i < 605; ++i)
+    for (int i = 0; i < 623; ++i)
         // The host keeps what it sent; the plug-in keeps it on its step grid.
         ASSERT_NEAR(after[i]->getValue(), before[i]->getValue(), 1e-4f) << before[i]->getName(64);
 

@@ -16,7 +16,7 @@ using brambleway::PluginFormat;
 const juce::File vst3Bundle{BRAMBLEWAY_BUNDLE_PATH};
 const juce::File lv2Bundle{BRAMBLEWAY_LV2_BUNDLE_PATH};
 const juce::String uri{"https://brambleway.audio/plugins/brambleway"};
-constexpr int numPluginParameters = 605;
+constexpr int numPluginParameters = 623;
 constexpr int patternParameterIndex = 603;
 constexpr double sampleRate = 48000.0;
 
@@ -79,9 +79,12 @@ void apply(juce::AudioPluginInstance& plugin, std::initializer_list<Setting> set
     }
 }
 
+// MIDI messages at samples of the whole render.
+using TimedMidi = std::vector<std::pair<int, juce::MidiMessage>>;
+
 juce::AudioBuffer<float> renderThrough(juce::AudioPluginInstance& plugin,
                                        const juce::AudioBuffer<float>& input, double tempo, bool playing,
-                                       int blockSize)
+                                       int blockSize, const TimedMidi& notes = {})
 {
     brambleway::FakePlayHead head(tempo, sampleRate);
     head.playing = playing;
@@ -98,6 +101,10 @@ juce::AudioBuffer<float> renderThrough(juce::AudioPluginInstance& plugin,
         block.setSize(input.getNumChannels(), count, false, false, true);
         for (int ch = 0; ch < input.getNumChannels(); ++ch)
             block.copyFrom(ch, 0, input, ch, start, count);
+        midi.clear();
+        for (const auto& [at, message] : notes)
+            if (at >= start && at < start + count)
+                midi.addEvent(message, at - start);
         plugin.processBlock(block, midi);
         for (int ch = 0; ch < input.getNumChannels(); ++ch)
             output.copyFrom(ch, start, block, ch, 0, count);
@@ -367,4 +374,86 @@ TEST(Lv2Bundle, TheBundleAskedForIsLoadedEvenWhenTheUserHasAnotherInstalled)
     EXPECT_NE(brambleway::findParameter(*fromInstalled, "STALECOPY"), nullptr);
     EXPECT_EQ(brambleway::findParameter(*fromBuild, "STALECOPY"), nullptr);
     EXPECT_NE(brambleway::findParameter(*fromBuild, "GLOBALDRYWET"), nullptr);
+}
+
+namespace
+{
+// Samples where the output starts to sound after silence.
+std::vector<int> soundStarts(const juce::AudioBuffer<float>& output)
+{
+    std::vector<int> starts;
+    const float* samples = output.getReadPointer(0);
+    for (int i = 0; i < output.getNumSamples(); ++i)
+        if (samples[i] != 0.0f && (i == 0 || samples[i - 1] == 0.0f))
+            starts.push_back(i);
+    return starts;
+}
+
+struct NoteCase
+{
+    const char* name;
+    std::vector<Setting> settings;
+    TimedMidi notes;
+    std::vector<int> starts;
+};
+} // namespace
+
+// At 48 kHz and 120 bpm a sixteenth lasts 6000 samples; line 1 plays its step 1 only, line 2 all four
+// of a four-step grid. Every other line stays silent, and the input is steady, so the output sounds
+// exactly where a gate opens.
+TEST(BothBundles, NotesRunTheLinesOnTheirSamplesInBothFormats)
+{
+    using M = juce::MidiMessage;
+    const NoteCase cases[] = {
+        // A VST3 instance glides its dry/wet blend from the first block for a few thousand samples: the first
+        // note comes after that.
+        {"note restart at offsets 0, 1 and 511",
+         {{"TRIGMODE0", "Note restart"}, {"block00", "1"}},
+         {{512 * 12, M::noteOn(1, 60, 1.0f)},
+          {512 * 40 + 1, M::noteOn(1, 60, 1.0f)},
+          {512 * 80 + 511, M::noteOn(1, 60, 1.0f)}},
+         {512 * 12, 512 * 40 + 1, 512 * 80 + 511}},
+        {"note gate: open at the note-on, silent after the note-off",
+         {{"TRIGMODE1", "Note gate"},
+          {"GridNum1", "4"},
+          {"block10", "1"},
+          {"block11", "1"},
+          {"block12", "1"},
+          {"block13", "1"}},
+         {{1000, M::noteOn(5, 61, 1.0f)},
+          {1000 + 6000 + 3000, M::noteOff(5, 61)},
+          {30'000, M::noteOn(5, 61, 1.0f)}},
+         {1000, 7000, 30'000, 36'000, 42'000, 48'000, 54'000, 60'000}},
+        {"one shot plays one cycle; another line's note does nothing",
+         {{"TRIGMODE1", "One shot"},
+          {"GridNum1", "4"},
+          {"block10", "1"},
+          {"block11", "1"},
+          {"block12", "1"},
+          {"block13", "1"}},
+         {{700, M::noteOn(1, 60, 1.0f)}, {2000, M::noteOn(1, 61, 1.0f)}},
+         {2000, 8000, 14000, 20000}},
+    };
+    const auto input = []
+    {
+        juce::AudioBuffer<float> steady(2, 40'000 + 512 * 40);
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill(steady.getWritePointer(channel), 0.25f, steady.getNumSamples());
+        return steady;
+    }();
+    for (const auto& c : cases)
+        for (const auto format : {PluginFormat::vst3, PluginFormat::lv2})
+        {
+            SCOPED_TRACE(std::string(c.name) + (format == PluginFormat::vst3 ? ", VST3" : ", LV2"));
+            auto plugin = load(format);
+            ASSERT_NE(plugin, nullptr);
+            apply(*plugin, {{"EFFECT0", "NO EFFECT"},
+                            {"EFFECT1", "NO EFFECT"},
+                            {"EFFECT2", "NO EFFECT"},
+                            {"EFFECT3", "NO EFFECT"},
+                            {"EFFECT4", "NO EFFECT"}});
+            for (const auto& setting : c.settings)
+                apply(*plugin, {setting});
+            EXPECT_EQ(soundStarts(renderThrough(*plugin, input, 120.0, true, 512, c.notes)), c.starts);
+        }
 }

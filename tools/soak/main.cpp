@@ -19,7 +19,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int maxBlock = 2048;
 // The plug-in's own parameters, listed before the wrapper's bypass and program parameters.
-constexpr int pluginParameters = 605;
+constexpr int pluginParameters = 623;
 
 struct Options
 {
