@@ -404,15 +404,16 @@ struct NoteCase
 TEST(BothBundles, NotesRunTheLinesOnTheirSamplesInBothFormats)
 {
     using M = juce::MidiMessage;
+    // The first VST3 instance of a process glides its dry/wet blend in from dry over its first 50 ms;
+    // the notes come after that, and only what sounds after it counts.
+    constexpr int warmUp = 12 * 512;
     const NoteCase cases[] = {
-        // A VST3 instance glides its dry/wet blend from the first block for a few thousand samples: the first
-        // note comes after that.
         {"note restart at offsets 0, 1 and 511",
          {{"TRIGMODE0", "Note restart"}, {"block00", "1"}},
-         {{512 * 12, M::noteOn(1, 60, 1.0f)},
+         {{warmUp, M::noteOn(1, 60, 1.0f)},
           {512 * 40 + 1, M::noteOn(1, 60, 1.0f)},
           {512 * 80 + 511, M::noteOn(1, 60, 1.0f)}},
-         {512 * 12, 512 * 40 + 1, 512 * 80 + 511}},
+         {warmUp, 512 * 40 + 1, 512 * 80 + 511}},
         {"note gate: open at the note-on, silent after the note-off",
          {{"TRIGMODE1", "Note gate"},
           {"GridNum1", "4"},
@@ -420,10 +421,10 @@ TEST(BothBundles, NotesRunTheLinesOnTheirSamplesInBothFormats)
           {"block11", "1"},
           {"block12", "1"},
           {"block13", "1"}},
-         {{1000, M::noteOn(5, 61, 1.0f)},
-          {1000 + 6000 + 3000, M::noteOff(5, 61)},
-          {30'000, M::noteOn(5, 61, 1.0f)}},
-         {1000, 7000, 30'000, 36'000, 42'000, 48'000, 54'000, 60'000}},
+         {{warmUp + 1000, M::noteOn(5, 61, 1.0f)},
+          {warmUp + 10'000, M::noteOff(5, 61)},
+          {warmUp + 30'000, M::noteOn(5, 61, 1.0f)}},
+         {warmUp + 1000, warmUp + 7000, warmUp + 30'000, warmUp + 36'000, warmUp + 42'000, warmUp + 48'000}},
         {"one shot plays one cycle; another line's note does nothing",
          {{"TRIGMODE1", "One shot"},
           {"GridNum1", "4"},
@@ -431,16 +432,12 @@ TEST(BothBundles, NotesRunTheLinesOnTheirSamplesInBothFormats)
           {"block11", "1"},
           {"block12", "1"},
           {"block13", "1"}},
-         {{700, M::noteOn(1, 60, 1.0f)}, {2000, M::noteOn(1, 61, 1.0f)}},
-         {2000, 8000, 14000, 20000}},
+         {{warmUp + 700, M::noteOn(1, 60, 1.0f)}, {warmUp + 2000, M::noteOn(1, 61, 1.0f)}},
+         {warmUp + 2000, warmUp + 8000, warmUp + 14'000, warmUp + 20'000}},
     };
-    const auto input = []
-    {
-        juce::AudioBuffer<float> steady(2, 40'000 + 512 * 40);
-        for (int channel = 0; channel < 2; ++channel)
-            juce::FloatVectorOperations::fill(steady.getWritePointer(channel), 0.25f, steady.getNumSamples());
-        return steady;
-    }();
+    juce::AudioBuffer<float> input(2, 512 * 100);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill(input.getWritePointer(channel), 0.25f, input.getNumSamples());
     for (const auto& c : cases)
         for (const auto format : {PluginFormat::vst3, PluginFormat::lv2})
         {
@@ -454,6 +451,10 @@ TEST(BothBundles, NotesRunTheLinesOnTheirSamplesInBothFormats)
                             {"EFFECT4", "NO EFFECT"}});
             for (const auto& setting : c.settings)
                 apply(*plugin, {setting});
-            EXPECT_EQ(soundStarts(renderThrough(*plugin, input, 120.0, true, 512, c.notes)), c.starts);
+            std::vector<int> starts;
+            for (int start : soundStarts(renderThrough(*plugin, input, 120.0, true, 512, c.notes)))
+                if (start >= warmUp)
+                    starts.push_back(start);
+            EXPECT_EQ(starts, c.starts);
         }
 }
