@@ -3,12 +3,20 @@
 
 BramblewayAudioProcessor::BramblewayAudioProcessor() : BramblewayAudioProcessor(presets::locateFile()) {}
 
+// A side-chain, off unless the host connects it: hits are then heard there. LV2 has no audio ports a host
+// may leave out, so in that format there is none and hits are heard in the main input.
+juce::AudioProcessor::BusesProperties BramblewayAudioProcessor::busesFor(WrapperType wrapper)
+{
+    auto buses = BusesProperties()
+                     .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                     .withOutput("Output", juce::AudioChannelSet::stereo(), true);
+    if (wrapper != wrapperType_LV2)
+        buses = buses.withInput("Sidechain", juce::AudioChannelSet::stereo(), false);
+    return buses;
+}
+
 BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
-    : juce::AudioProcessor(BusesProperties()
-                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)
-                               // Off unless the host connects it: hits are then heard there.
-                               .withInput("Sidechain", juce::AudioChannelSet::stereo(), false)),
+    : juce::AudioProcessor(busesFor(juce::PluginHostType::getPluginLoadedAs())),
       session(std::make_unique<EditorSession>()), parameters(*this, nullptr),
       presetLibrary(std::move(presetsFileToUse), *this)
 {

@@ -262,6 +262,7 @@ private:
         bool playing = false;
     };
 
+    static BusesProperties busesFor(WrapperType wrapper);
     void createParameters();
     // Every block parameter's change sets the on bit of its step in the pattern selected for editing. The
     // tree calls its listeners synchronously on whichever thread changed the parameter, the audio thread

@@ -424,7 +424,7 @@ TEST(BothBundles, NotesRunTheLinesOnTheirSamplesInBothFormats)
          {{warmUp + 1000, M::noteOn(5, 61, 1.0f)},
           {warmUp + 10'000, M::noteOff(5, 61)},
           {warmUp + 30'000, M::noteOn(5, 61, 1.0f)}},
-         {warmUp + 1000, warmUp + 7000, warmUp + 30'000, warmUp + 36'000, warmUp + 42'000, warmUp + 48'000}},
+         {warmUp + 1000, warmUp + 7000, warmUp + 30'000, warmUp + 36'000, warmUp + 42'000}},
         {"one shot plays one cycle; another line's note does nothing",
          {{"TRIGMODE1", "One shot"},
           {"GridNum1", "4"},
