@@ -740,17 +740,17 @@ struct Note
     int tick, note;
 };
 
-void writeMidiFile(const juce::File& file, const std::vector<Note>& notes, int ticksPerQuarter)
+// The notes in one track of a file in the given time format, after a tempo of 60 bpm the renderer ignores.
+void writeMidiFile(const juce::File& file, const std::vector<Note>& notes, juce::MidiFile midi)
 {
     juce::MidiMessageSequence track;
+    track.addEvent(juce::MidiMessage::tempoMetaEvent(1'000'000), 0);
     for (const auto& n : notes)
     {
         track.addEvent(juce::MidiMessage::noteOn(1, n.note, (juce::uint8) 100), n.tick);
         track.addEvent(juce::MidiMessage::noteOff(1, n.note), n.tick + 10);
     }
     track.updateMatchedPairs();
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote(ticksPerQuarter);
     midi.addTrack(track);
     file.deleteFile();
     juce::FileOutputStream stream(file);
@@ -774,7 +774,11 @@ TEST_F(RenderCli, MidiNotesRestartALineAndSwitchPatternsOnTheirSamplesAtAnyBlock
     // until note 36 brings pattern 1 back. The cycle lasts longer than the render after the first note.
     constexpr int tpq = 960, bpm = 97, rate = 44100;
     const std::vector<Note> notes{{1291, 60}, {1901, 37}, {2203, 60}, {2597, 36}, {3217, 60}};
-    writeMidiFile(folder.getChildFile("notes.mid"), notes, tpq);
+    juce::MidiFile quarters, smpte;
+    quarters.setTicksPerQuarterNote(tpq);
+    smpte.setSmpteTimeFormat(25, 40); // a thousand ticks a second, whatever the tempo
+    writeMidiFile(folder.getChildFile("notes.mid"), notes, quarters);
+    writeMidiFile(folder.getChildFile("smpte.mid"), {notes[0]}, smpte);
     writeWav(folder.getChildFile("steady.wav"), steadySignal(2, 3 * rate, 0.25f), rate, 32);
 
     struct Case
@@ -783,11 +787,15 @@ TEST_F(RenderCli, MidiNotesRestartALineAndSwitchPatternsOnTheirSamplesAtAnyBlock
         int blockSize;
         const char* output;
     };
-    const Case cases[] = {{"vst3", 32, "32.wav"}, {"vst3", 2048, "2048.wav"}, {"lv2", 300, "lv2.wav"}};
+    const Case cases[] = {{"vst3", 32, "32.wav"},
+                          {"vst3", 2048, "2048.wav"},
+                          {"lv2", 300, "lv2.wav"},
+                          {"vst3", 512, "smpte.wav"}};
     for (const auto& c : cases)
     {
+        const auto file = juce::String(c.output) == "smpte.wav" ? "smpte.mid" : "notes.mid";
         auto arguments = lineOneAlone("Note restart");
-        arguments.addArray({"--set", "PATTERNQUANT=At once", "-i", "steady.wav", "--midi", "notes.mid", "-t",
+        arguments.addArray({"--set", "PATTERNQUANT=At once", "-i", "steady.wav", "--midi", file, "-t",
                             juce::String(bpm), "-b", juce::String(c.blockSize), "--format", c.format, "-o",
                             c.output});
         const auto run = runRenderer(arguments, folder);
@@ -800,6 +808,10 @@ TEST_F(RenderCli, MidiNotesRestartALineAndSwitchPatternsOnTheirSamplesAtAnyBlock
     const auto first = sampleOfTick(notes[0].tick, tpq, bpm, rate);
     EXPECT_EQ(openingsFrom(readWav(rendered("32.wav")), first),
               (std::vector<juce::int64>{first, sampleOfTick(notes[4].tick, tpq, bpm, rate)}));
+    // The SMPTE file's note in milliseconds, as samples rounded to the nearest.
+    const auto smpteOpenings = openingsFrom(readWav(rendered("smpte.wav")), 1);
+    ASSERT_FALSE(smpteOpenings.empty());
+    EXPECT_EQ(smpteOpenings.back(), ((juce::int64) notes[0].tick * rate + 500) / 1000);
 }
 
 namespace
