@@ -135,6 +135,8 @@ TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
     writeWav(folder.getChildFile("good.wav"), noise(2, 4800, 1), 48000.0, 24);
     folder.getChildFile("text.wav").replaceWithText("this is not audio\n");
     folder.getChildFile("a-file").replaceWithText("x");
+    writeWav(folder.getChildFile("good-44100.wav"), noise(1, 4410, 2), 44100.0, 24);
+    writeWav(folder.getChildFile("three.wav"), noise(3, 4800, 3), 48000.0, 24);
     const auto broken = folder.getChildFile("broken").getChildFile(bundle.getFileName());
     ASSERT_TRUE(bundle.copyDirectoryTo(broken));
     ASSERT_TRUE(
@@ -156,6 +158,16 @@ TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
         {{"-i", "missing.wav", "-o", "out.wav"}, "input not found"},
         {{"-i", "text.wav", "-o", "out.wav"}, "not a WAV file"},
         {{"-i", "good.wav", "-o", "out.wav", "--set", "NOSUCHPARAM=1"}, "unknown parameter: NOSUCHPARAM"},
+        {{"-i", "good.wav", "-o", "out.wav", "--midi", "missing.mid"}, "MIDI file not found"},
+        {{"-i", "good.wav", "-o", "out.wav", "--midi", "."}, "MIDI file not found"},
+        {{"-i", "good.wav", "-o", "out.wav", "--midi", "text.wav"}, "not a standard MIDI file"},
+        {{"-i", "good.wav", "-o", "out.wav", "--midi", "good.wav", "--format", "lv2"},
+         "not a standard MIDI file"},
+        {{"-i", "good.wav", "-o", "out.wav", "--sidechain", "missing.wav"}, "side-chain not found"},
+        {{"-i", "good.wav", "-o", "out.wav", "--sidechain", "text.wav"}, "not a WAV file"},
+        {{"-i", "good.wav", "-o", "out.wav", "--sidechain", "three.wav"}, "only mono and stereo"},
+        {{"-i", "good.wav", "-o", "out.wav", "--sidechain", "good-44100.wav"}, "sample rate"},
+        {{"-o", "out.wav", "--sidechain", "good-44100.wav", "--format", "lv2"}, "sample rate"},
         {{"-i", "good.wav", "-o", "out.wav", "--set", "CutOff0=25000"}, "outside"},
         {{"-i", "good.wav", "-o", "out.wav", "--set", "GridNum1=0"}, "outside"},
         {{"-i", "good.wav", "-o", "out.wav", "--set", "Speed0=24"}, "outside"},
@@ -691,4 +703,175 @@ TEST_F(RenderCli, ChangesDuringTheRenderSoundTheSameInAnyBlockSize)
     EXPECT_TRUE(rendered("lv2-300.wav").hasIdenticalContentTo(rendered("32.wav")));
     EXPECT_TRUE(rendered("last-only.wav").hasIdenticalContentTo(rendered("32.wav")));
     EXPECT_FALSE(rendered("unchanged.wav").hasIdenticalContentTo(rendered("32.wav")));
+}
+
+namespace
+{
+// The samples where the output turns from silence to sound in its first channel, from a given sample on.
+std::vector<juce::int64> openingsFrom(const juce::AudioBuffer<float>& audio, juce::int64 first)
+{
+    std::vector<juce::int64> openings;
+    for (auto i = juce::jmax<juce::int64>(first, 1); i < audio.getNumSamples(); ++i)
+        if (audio.getSample(0, (int) i) != 0.0f && audio.getSample(0, (int) i - 1) == 0.0f)
+            openings.push_back(i);
+    return openings;
+}
+
+juce::AudioBuffer<float> steadySignal(int channels, int length, float level)
+{
+    juce::AudioBuffer<float> audio(channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        juce::FloatVectorOperations::fill(audio.getWritePointer(ch), level, length);
+    return audio;
+}
+
+// Only line 1 sounds, wet and without an effect, so its gate shows through a steady input.
+juce::StringArray lineOneAlone(const char* mode)
+{
+    juce::StringArray arguments{
+        "-q", "--set", "GLOBALDRYWET=1", "--set", "block00=1", "--set", juce::String("TRIGMODE0=") + mode};
+    for (int line = 0; line < 5; ++line)
+        arguments.addArray({"--set", "EFFECT" + juce::String(line) + "=NO EFFECT"});
+    return arguments;
+}
+
+struct Note
+{
+    int tick, note;
+};
+
+// The notes in one track of a file in the given time format, after a tempo of 60 bpm the renderer ignores.
+void writeMidiFile(const juce::File& file, const std::vector<Note>& notes, juce::MidiFile midi)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent(juce::MidiMessage::tempoMetaEvent(1'000'000), 0);
+    for (const auto& n : notes)
+    {
+        track.addEvent(juce::MidiMessage::noteOn(1, n.note, (juce::uint8) 100), n.tick);
+        track.addEvent(juce::MidiMessage::noteOff(1, n.note), n.tick + 10);
+    }
+    track.updateMatchedPairs();
+    midi.addTrack(track);
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    ASSERT_TRUE(stream.openedOk());
+    ASSERT_TRUE(midi.writeTo(stream));
+}
+
+// The sample a tick falls on at the render's tempo, in whole numbers, halves rounded up.
+juce::int64 sampleOfTick(int tick, int ticksPerQuarter, int bpm, int sampleRate)
+{
+    const juce::int64 numerator = (juce::int64) tick * 60 * sampleRate,
+                      denominator = (juce::int64) ticksPerQuarter * bpm;
+    return (2 * numerator + denominator) / (2 * denominator);
+}
+} // namespace
+
+TEST_F(RenderCli, MidiNotesRestartALineAndSwitchPatternsOnTheirSamplesAtAnyBlockSize)
+{
+    // 97 bpm at 44100 Hz: no tick of 960 to the quarter lands on a whole sample by chance. Line 1 restarts
+    // on note 60; note 37 plays pattern 2, where line 1 has no blocks, so the note 60 after it is silent,
+    // until note 36 brings pattern 1 back. The cycle lasts longer than the render after the first note.
+    constexpr int tpq = 960, bpm = 97, rate = 44100;
+    const std::vector<Note> notes{{1291, 60}, {1901, 37}, {2203, 60}, {2597, 36}, {3217, 60}};
+    juce::MidiFile quarters, smpte;
+    quarters.setTicksPerQuarterNote(tpq);
+    smpte.setSmpteTimeFormat(25, 40); // a thousand ticks a second, whatever the tempo
+    writeMidiFile(folder.getChildFile("notes.mid"), notes, quarters);
+    writeMidiFile(folder.getChildFile("smpte.mid"), {notes[0]}, smpte);
+    writeWav(folder.getChildFile("steady.wav"), steadySignal(2, 3 * rate, 0.25f), rate, 32);
+
+    struct Case
+    {
+        const char* format;
+        int blockSize;
+        const char* output;
+    };
+    const Case cases[] = {{"vst3", 32, "32.wav"},
+                          {"vst3", 2048, "2048.wav"},
+                          {"lv2", 300, "lv2.wav"},
+                          {"vst3", 512, "smpte.wav"}};
+    for (const auto& c : cases)
+    {
+        const auto file = juce::String(c.output) == "smpte.wav" ? "smpte.mid" : "notes.mid";
+        auto arguments = lineOneAlone("Note restart");
+        arguments.addArray({"--set", "PATTERNQUANT=At once", "-i", "steady.wav", "--midi", file, "-t",
+                            juce::String(bpm), "-b", juce::String(c.blockSize), "--format", c.format, "-o",
+                            c.output});
+        const auto run = runRenderer(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    const auto rendered = [this](const char* name) { return folder.getChildFile(name); };
+    EXPECT_TRUE(rendered("2048.wav").hasIdenticalContentTo(rendered("32.wav")));
+    EXPECT_TRUE(rendered("lv2.wav").hasIdenticalContentTo(rendered("32.wav")));
+
+    const auto first = sampleOfTick(notes[0].tick, tpq, bpm, rate);
+    EXPECT_EQ(openingsFrom(readWav(rendered("32.wav")), first),
+              (std::vector<juce::int64>{first, sampleOfTick(notes[4].tick, tpq, bpm, rate)}));
+    // The SMPTE file's note in milliseconds, as samples rounded to the nearest.
+    const auto smpteOpenings = openingsFrom(readWav(rendered("smpte.wav")), 1);
+    ASSERT_FALSE(smpteOpenings.empty());
+    EXPECT_EQ(smpteOpenings.back(), ((juce::int64) notes[0].tick * rate + 500) / 1000);
+}
+
+namespace
+{
+// Clicks of one sample at 0.9 over a steady level below the hit threshold (-20 dB).
+juce::AudioBuffer<float> clickTrack(const std::vector<juce::int64>& clicks, int channels, int length,
+                                    float steady)
+{
+    auto audio = steadySignal(channels, length, steady);
+    for (int ch = 0; ch < channels; ++ch)
+        for (auto click : clicks)
+            audio.setSample(ch, (int) click, 0.9f);
+    return audio;
+}
+
+// The clicks that restart: each one at least the hold after the last that did.
+std::vector<juce::int64> restartsOf(const std::vector<juce::int64>& clicks, juce::int64 hold)
+{
+    std::vector<juce::int64> restarts;
+    for (auto click : clicks)
+        if (restarts.empty() || click - restarts.back() >= hold)
+            restarts.push_back(click);
+    return restarts;
+}
+} // namespace
+
+TEST_F(RenderCli, ClicksInTheSidechainOrTheInputRestartAHitLineOnTheirSamples)
+{
+    // A step lasts 125 ms at 120 bpm, the hold 500 ms: the click 300 ms after another falls on a closed
+    // gate, so it would open one if it restarted the line.
+    for (const int rate : {44100, 48000, 96000})
+    {
+        SCOPED_TRACE(rate);
+        const auto ms = [rate](int milliseconds) { return (juce::int64) milliseconds * rate / 1000; };
+        const std::vector<juce::int64> clicks{ms(300) + 3, ms(1000) + 200, ms(1300) + 7, ms(1600) + 511};
+        const auto length = (int) ms(2000);
+        const auto expected = restartsOf(clicks, ms(500));
+        ASSERT_EQ(expected.size(), 3u);
+
+        writeWav(folder.getChildFile("clicks.wav"), clickTrack(clicks, 1, length, 0.0f), rate, 32);
+        writeWav(folder.getChildFile("clicks-over-steady.wav"), clickTrack(clicks, 2, length, 0.05f), rate,
+                 32);
+        writeWav(folder.getChildFile("steady.wav"), steadySignal(2, length, 0.25f), rate, 32);
+        // Heard from the main input, the steady level there (above the threshold) would hit only once.
+        // JUCE's LV2 wrapper keeps every bus on, so an LV2 instance listens to its side-chain ports alone.
+        const juce::StringArray cases[] = {
+            {"-i", "steady.wav", "--sidechain", "clicks.wav", "-b", "512"},
+            {"-i", "steady.wav", "--sidechain", "clicks.wav", "-b", "37"},
+            {"-i", "steady.wav", "--sidechain", "clicks.wav", "-b", "512", "--format", "lv2"},
+            {"-i", "clicks-over-steady.wav", "-b", "512"},
+        };
+        for (const auto& extra : cases)
+        {
+            SCOPED_TRACE(extra.joinIntoString(" "));
+            auto arguments = lineOneAlone("Hit");
+            arguments.addArray({"--set", "HITHOLD=500", "-o", "out.wav"});
+            arguments.addArray(extra);
+            const auto run = runRenderer(arguments, folder);
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_EQ(openingsFrom(readWav(folder.getChildFile("out.wav")), clicks[0]), expected);
+        }
+    }
 }

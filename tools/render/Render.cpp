@@ -38,29 +38,20 @@ struct Source
     }
 };
 
-juce::Result openSource(const RenderOptions& options, Source& source)
+// A mono or stereo WAV; what names the file in messages.
+juce::Result openWav(const juce::File& file, const juce::String& what, Source& source)
 {
-    if (options.input == juce::File())
-    {
-        source.demo = makeDemoSignal(options.sampleRate, options.tempo, options.demoBars);
-        source.sampleRate = options.sampleRate;
-        source.channels = source.demo.getNumChannels();
-        source.length = source.demo.getNumSamples();
-        return juce::Result::ok();
-    }
+    if (!file.existsAsFile())
+        return juce::Result::fail(what + " not found: " + file.getFullPathName());
 
-    const auto& input = options.input;
-    if (!input.existsAsFile())
-        return juce::Result::fail("input not found: " + input.getFullPathName());
-
-    auto stream = input.createInputStream();
+    auto stream = file.createInputStream();
     if (stream == nullptr)
-        return juce::Result::fail("cannot read input: " + input.getFullPathName());
+        return juce::Result::fail("cannot read " + what + ": " + file.getFullPathName());
 
     juce::WavAudioFormat wav;
     source.reader.reset(wav.createReaderFor(stream.release(), true));
     if (source.reader == nullptr)
-        return juce::Result::fail("not a WAV file: " + input.getFullPathName());
+        return juce::Result::fail("not a WAV file: " + file.getFullPathName());
 
     source.sampleRate = source.reader->sampleRate;
     source.channels = (int) source.reader->numChannels;
@@ -68,10 +59,36 @@ juce::Result openSource(const RenderOptions& options, Source& source)
     source.bitsPerSample = (int) source.reader->bitsPerSample;
     source.floatingPoint = source.reader->usesFloatingPointData;
     if (source.channels < 1 || source.channels > 2)
-        return juce::Result::fail("only mono and stereo files are supported: " + input.getFullPathName() +
+        return juce::Result::fail("only mono and stereo files are supported: " + file.getFullPathName() +
                                   " has " + juce::String(source.channels) + " channels");
     if (source.sampleRate <= 0.0)
-        return juce::Result::fail("input has no sample rate: " + input.getFullPathName());
+        return juce::Result::fail(what + " has no sample rate: " + file.getFullPathName());
+    return juce::Result::ok();
+}
+
+juce::Result openSource(const RenderOptions& options, Source& source)
+{
+    if (options.input != juce::File())
+        return openWav(options.input, "input", source);
+
+    source.demo = makeDemoSignal(options.sampleRate, options.tempo, options.demoBars);
+    source.sampleRate = options.sampleRate;
+    source.channels = source.demo.getNumChannels();
+    source.length = source.demo.getNumSamples();
+    return juce::Result::ok();
+}
+
+// The side-chain plays along the input sample for sample, so it must share its rate.
+juce::Result openSidechain(const RenderOptions& options, const Source& input, Source& sidechain)
+{
+    if (options.sidechain == juce::File())
+        return juce::Result::ok();
+    if (auto result = openWav(options.sidechain, "side-chain", sidechain); result.failed())
+        return result;
+    if (sidechain.sampleRate != input.sampleRate)
+        return juce::Result::fail("the side-chain's sample rate (" + juce::String(sidechain.sampleRate, 0) +
+                                  " Hz) differs from the input's (" + juce::String(input.sampleRate, 0) +
+                                  " Hz): " + options.sidechain.getFullPathName());
     return juce::Result::ok();
 }
 
@@ -186,15 +203,52 @@ juce::Result applySettings(juce::AudioPluginInstance& plugin, const RenderOption
     return juce::Result::ok();
 }
 
-juce::Result configurePlugin(juce::AudioPluginInstance& plugin, const RenderOptions& options, int channels)
+juce::AudioChannelSet channelSetOf(int channels)
 {
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(set);
-    layout.outputBuses.add(set);
+    return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+}
+
+juce::String describeChannels(int channels)
+{
+    return channels == 1 ? "mono" : "stereo";
+}
+
+// The side-chain bus as its file has it, or off without one. JUCE's LV2 wrapper reads every port it
+// declares, so there the bus stays as declared, fed silence when there is no file.
+juce::AudioChannelSet sidechainSetFor(juce::AudioPluginInstance& plugin, PluginFormat format,
+                                      int sidechainChannels)
+{
+    if (format == PluginFormat::lv2)
+        return plugin.getBus(true, 1)->getDefaultLayout();
+    return sidechainChannels > 0 ? channelSetOf(sidechainChannels) : juce::AudioChannelSet::disabled();
+}
+
+// The main bus as the input has it; a layout names every bus the plug-in has.
+juce::Result setBuses(juce::AudioPluginInstance& plugin, PluginFormat format, int channels,
+                      int sidechainChannels)
+{
+    auto layout = plugin.getBusesLayout();
+    if (layout.inputBuses.isEmpty() || layout.outputBuses.isEmpty())
+        return juce::Result::fail("the plug-in has no audio input or output");
+    if (sidechainChannels > 0 && layout.inputBuses.size() < 2)
+        return juce::Result::fail("the plug-in shows its host no side-chain input");
+    layout.inputBuses.set(0, channelSetOf(channels));
+    layout.outputBuses.set(0, channelSetOf(channels));
+    if (layout.inputBuses.size() > 1)
+        layout.inputBuses.set(1, sidechainSetFor(plugin, format, sidechainChannels));
     if (!plugin.setBusesLayout(layout))
-        return juce::Result::fail("the plug-in refuses " + juce::String(channels == 1 ? "mono" : "stereo") +
-                                  " audio");
+        return juce::Result::fail("the plug-in refuses " + describeChannels(channels) + " audio" +
+                                  (sidechainChannels > 0
+                                       ? " with a " + describeChannels(sidechainChannels) + " side-chain"
+                                       : juce::String()));
+    return juce::Result::ok();
+}
+
+juce::Result configurePlugin(juce::AudioPluginInstance& plugin, const RenderOptions& options, int channels,
+                             int sidechainChannels)
+{
+    if (auto result = setBuses(plugin, options.format, channels, sidechainChannels); result.failed())
+        return result;
 
     if (options.state != juce::File())
         if (auto result = loadState(plugin, options); result.failed())
@@ -213,12 +267,64 @@ struct Automation
     float value = 0.0f;
 };
 
-// The first sample of a beat of 4/4 at a fixed tempo: rounded to the nearest (halves up) once from the
-// exact time, never built up from earlier beats, so no position drifts however late it comes.
+// The sample a time in beats falls on at a fixed tempo, the beats a count of ticks: rounded to the nearest
+// (halves up) once from the exact time, never built up from earlier events, so no position drifts however
+// late it comes. One division of whole numbers, so a time exactly halfway rounds as it should.
+juce::int64 sampleOfTicks(double ticks, double ticksPerBeat, double bpm, double sampleRate)
+{
+    return (juce::int64) std::llround(ticks * 60.0 * sampleRate / (ticksPerBeat * bpm));
+}
+
+// The first sample of a beat of 4/4.
 juce::int64 sampleOfBeat(int bar, int beat, double bpm, double sampleRate)
 {
     const auto beats = (double) (((juce::int64) bar - 1) * 4 + beat - 1);
-    return (juce::int64) std::llround(beats * 60.0 * sampleRate / bpm);
+    return sampleOfTicks(beats, 1.0, bpm, sampleRate);
+}
+
+// A note-on or note-off from the MIDI file and the sample it falls on.
+struct NoteEvent
+{
+    juce::int64 sample = 0;
+    juce::MidiMessage message;
+};
+
+// The notes of every track and channel, in time order (at one time, in the order of the tracks). Quarter
+// notes follow the render's tempo, not the file's tempo map; SMPTE times are seconds as they stand.
+// Notes from the render's end on are dropped.
+juce::Result readNotes(const RenderOptions& options, const Source& source, std::vector<NoteEvent>& notes)
+{
+    if (options.midi == juce::File())
+        return juce::Result::ok();
+    const auto& file = options.midi;
+    if (!file.existsAsFile())
+        return juce::Result::fail("MIDI file not found: " + file.getFullPathName());
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return juce::Result::fail("cannot read MIDI file: " + file.getFullPathName());
+    juce::MidiFile midiFile;
+    if (!midiFile.readFrom(*stream, false))
+        return juce::Result::fail("not a standard MIDI file: " + file.getFullPathName());
+
+    const int timeFormat = midiFile.getTimeFormat();
+    if (timeFormat <= 0)
+        midiFile.convertTimestampTicksToSeconds();
+    for (int track = 0; track < midiFile.getNumTracks(); ++track)
+        for (const auto* event : *midiFile.getTrack(track))
+        {
+            const auto& message = event->message;
+            if (!message.isNoteOnOrOff())
+                continue;
+            const auto sample =
+                timeFormat > 0
+                    ? sampleOfTicks(message.getTimeStamp(), timeFormat, options.tempo, source.sampleRate)
+                    : (juce::int64) std::llround(message.getTimeStamp() * source.sampleRate);
+            if (sample < source.length)
+                notes.push_back({sample, message});
+        }
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const NoteEvent& a, const NoteEvent& b) { return a.sample < b.sample; });
+    return juce::Result::ok();
 }
 
 // Every --at as the sample it lands on, in time order and at one time in command-line order; refused
@@ -274,8 +380,13 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
     if (auto result = validateOptions(options); result.failed())
         return result;
 
-    Source source;
+    Source source, sidechain;
     if (auto result = openSource(options, source); result.failed())
+        return result;
+    if (auto result = openSidechain(options, source, sidechain); result.failed())
+        return result;
+    std::vector<NoteEvent> notes;
+    if (auto result = readNotes(options, source, notes); result.failed())
         return result;
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -283,7 +394,7 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
             loadPlugin(options.plugin, options.format, source.sampleRate, options.blockSize, plugin);
         result.failed())
         return result;
-    if (auto result = configurePlugin(*plugin, options, source.channels); result.failed())
+    if (auto result = configurePlugin(*plugin, options, source.channels, sidechain.channels); result.failed())
         return result;
     std::vector<Automation> automation;
     if (auto result = scheduleAutomation(*plugin, options, source, automation); result.failed())
@@ -312,10 +423,14 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
     // Let parameter changes the plug-in answers asynchronously settle before the first block.
     pumpMessages(50);
 
-    juce::AudioBuffer<float> buffer(source.channels, options.blockSize);
+    // The main channels come first in the block, the side-chain's after them; the output is the main ones.
+    const int sidechainChannels = plugin->getChannelCountOfBus(true, 1);
+    const int channels = source.channels + sidechainChannels;
+    juce::AudioBuffer<float> buffer(channels, options.blockSize);
     juce::MidiBuffer midi;
     Levels levels;
     auto change = automation.cbegin();
+    auto note = notes.cbegin();
     for (juce::int64 position = 0; position < source.length;)
     {
         // As a host's automation: set on this thread just before the block that starts on its sample.
@@ -323,11 +438,22 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
             change->parameter->setValue(change->value);
         const auto end = change != automation.cend() ? change->sample : source.length;
         const int count = (int) juce::jmin<juce::int64>(options.blockSize, end - position);
-        buffer.setSize(source.channels, count, false, false, true);
-        source.read(buffer, position, count);
+        buffer.setSize(channels, count, false, false, true);
+        juce::AudioBuffer<float> main(buffer.getArrayOfWritePointers(), source.channels, count);
+        source.read(main, position, count);
+        // A mono file fills both channels of a stereo bus.
+        juce::AudioBuffer<float> side(buffer.getArrayOfWritePointers() + source.channels, sidechainChannels,
+                                      count);
+        if (sidechain.channels > 0)
+            sidechain.read(side, position, count);
+        else
+            side.clear();
+        midi.clear();
+        for (; note != notes.cend() && note->sample < position + count; ++note)
+            midi.addEvent(note->message, (int) (note->sample - position));
         plugin->processBlock(buffer, midi);
         levels.add(buffer, source.channels, count);
-        if (!writer->writeFromAudioSampleBuffer(buffer, 0, count))
+        if (!writer->writeFromAudioSampleBuffer(main, 0, count))
             return juce::Result::fail("writing failed: " + temporary.getFile().getFullPathName());
         playHead.advance(count);
         position += count;

@@ -42,7 +42,9 @@ struct RenderOptions
 {
     juce::File plugin;
     PluginFormat format = PluginFormat::vst3;
-    juce::File input; // none: the built-in demo signal
+    juce::File input;     // none: the built-in demo signal
+    juce::File sidechain; // none: the side-chain bus stays off
+    juce::File midi;      // a standard MIDI file whose notes play during the render
     juce::File output;
     double tempo = 120.0;
     double sampleRate = 48000.0; // for the demo signal; a WAV brings its own

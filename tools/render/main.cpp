@@ -13,6 +13,8 @@ namespace
 constexpr const char* usage =
     R"(usage: brambleway-render [options]
   -i, --input FILE         WAV file to process (default: a built-in demo of a few bars)
+      --sidechain FILE     WAV file fed to the side-chain input alongside the input (same sample rate)
+      --midi FILE          standard MIDI file whose notes play during the render, at the render's tempo
   -o, --output FILE        WAV file to write (default: brambleway-demo.wav, or INPUT-brambleway.wav)
   -t, --tempo BPM          host tempo (default 120)
   -r, --sample-rate HZ     sample rate of the demo signal (default 48000)
@@ -176,6 +178,10 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
 
         if (flag == "-i" || flag == "--input")
             options.input = cwd.getChildFile(value);
+        else if (flag == "--sidechain")
+            options.sidechain = cwd.getChildFile(value);
+        else if (flag == "--midi")
+            options.midi = cwd.getChildFile(value);
         else if (flag == "-o" || flag == "--output")
             options.output = cwd.getChildFile(value);
         else if (flag == "-p" || flag == "--plugin")
