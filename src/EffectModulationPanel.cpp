@@ -308,10 +308,9 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
                                                                  EditorSession& sessionToUse, int lineToUse)
     : processor(processorToUse), session(sessionToUse), line(lineToUse)
 {
-    const std::pair<juce::Label*, const char*> labels[] = {{&gridLabel, "Num of Grid:"},
-                                                           {&speedLabel, "Speed:"},
-                                                           {&durationLabel, "Duration:"},
-                                                           {&swingLabel, "Swing:"}};
+    const std::pair<juce::Label*, const char*> labels[] = {
+        {&gridLabel, "Num of Grid:"}, {&speedLabel, "Speed:"},     {&durationLabel, "Duration:"},
+        {&swingLabel, "Swing:"},      {&triggerLabel, "Trigger:"}, {&noteLabel, "Note:"}};
     for (auto [label, text] : labels)
     {
         label->setText(text, juce::sendNotification);
@@ -321,8 +320,11 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     }
 
     solo.setButtonText("Solo");
-    solo.setClickingTogglesState(true);
-    for (juce::TextButton* button : std::initializer_list<juce::TextButton*>{&solo, &clearAutomation})
+    velocityButton.setButtonText("Vel");
+    for (juce::TextButton* button : std::initializer_list<juce::TextButton*>{&solo, &velocityButton})
+        button->setClickingTogglesState(true);
+    for (juce::TextButton* button :
+         std::initializer_list<juce::TextButton*>{&solo, &velocityButton, &clearAutomation})
     {
         button->setColour(juce::TextButton::textColourOffId, juce::Colours::orange);
         button->setColour(juce::TextButton::textColourOnId, juce::Colours::black);
@@ -344,8 +346,12 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
         box->setColour(juce::ComboBox::textColourId, myComboBoxColour);
         addAndMakeVisible(*box);
     }
+    triggerBox.addItemList(triggerModeChoices, 1);
+    triggerBox.setColour(juce::ComboBox::textColourId, myComboBoxColour);
+    addAndMakeVisible(triggerBox);
     addAndMakeVisible(gridKnob);
     addAndMakeVisible(swingKnob);
+    addAndMakeVisible(noteKnob);
 
     auto& tree = processor.getParameterTree();
     solo.attach(tree, lineParameterID(Stem::SOLOSELECT, line));
@@ -353,6 +359,9 @@ EffectModulationGridParampPanel::EffectModulationGridParampPanel(BramblewayAudio
     speedBox.attach(tree, lineParameterID(Stem::Speed, line));
     durBox.attach(tree, lineParameterID(Stem::Dur, line));
     swingKnob.attach(tree, appendedParameterID(Appended::SWING, line));
+    triggerBox.attach(tree, appendedParameterID(Appended::TRIGMODE, line));
+    noteKnob.attach(tree, appendedParameterID(Appended::TRIGNOTE, line));
+    velocityButton.attach(tree, appendedParameterID(Appended::TRIGVELOCITY, line));
 }
 
 void EffectModulationGridParampPanel::paint(juce::Graphics& g)
@@ -366,22 +375,28 @@ void EffectModulationGridParampPanel::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    const int r = h / 5;
+    const int r = h / 7;
     const auto rowHeight = [&](int row) { return juce::jmin(r, juce::jmax(h - row * r, 0)); };
     const int x2 = w / 2;
     const int w2 = w - x2;
 
     // The two buttons share the top row, so that the settings below keep their full rows.
-    solo.setBounds(10, h / 25, juce::jmax(x2 - 15, 0), juce::jmax(rowHeight(0) - 2 * (h / 25), 0));
+    solo.setBounds(10, 4, juce::jmax(x2 - 15, 0), juce::jmax(rowHeight(0) - 8, 0));
     clearAutomation.setBounds(x2 + 5, 4, juce::jmax(w2 - 15, 0), juce::jmax(rowHeight(0) - 8, 0));
 
     gridKnob.setBounds(x2, r, w2, rowHeight(1));
     speedBox.setBounds(x2 + 5, 2 * r + 5, juce::jmax(w2 - 10, 0), juce::jmax(rowHeight(2) - 10, 0));
     durBox.setBounds(x2 + 5, 3 * r + 5, juce::jmax(w2 - 10, 0), juce::jmax(rowHeight(3) - 10, 0));
     swingKnob.setBounds(x2, 4 * r, w2, rowHeight(4));
+    triggerBox.setBounds(x2 + 5, 5 * r + 5, juce::jmax(w2 - 10, 0), juce::jmax(rowHeight(5) - 10, 0));
+    // The note and its velocity switch share the last row: both say how the note plays the line.
+    const int noteW = w2 * 3 / 5;
+    noteKnob.setBounds(x2, 6 * r, noteW, rowHeight(6));
+    velocityButton.setBounds(x2 + noteW, 6 * r + 5, juce::jmax(w2 - noteW - 5, 0),
+                             juce::jmax(rowHeight(6) - 10, 0));
 
-    juce::Label* labels[] = {&gridLabel, &speedLabel, &durationLabel, &swingLabel};
-    for (int i = 0; i < 4; ++i)
+    juce::Label* labels[] = {&gridLabel, &speedLabel, &durationLabel, &swingLabel, &triggerLabel, &noteLabel};
+    for (int i = 0; i < 6; ++i)
         labels[i]->setBounds(5, (i + 1) * r, juce::jmax(x2 - 10, 0), rowHeight(i + 1));
 }
 

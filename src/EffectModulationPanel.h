@@ -89,7 +89,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectModulationLineTopPanel)
 };
 
-// A line's solo, grid count, speed, duration and swing, and the reset of all its automation lines.
+// A line's solo, grid count, speed, duration, swing and trigger, and the reset of all its automation lines.
 class EffectModulationGridParampPanel : public juce::Component
 {
 public:
@@ -103,11 +103,11 @@ private:
     EditorSession& session;
 
 public:
-    juce::Label gridLabel, speedLabel, durationLabel, swingLabel;
-    BoundToggle solo;
+    juce::Label gridLabel, speedLabel, durationLabel, swingLabel, triggerLabel, noteLabel;
+    BoundToggle solo, velocityButton;
     FittedTextButton clearAutomation;
-    BoundBox speedBox, durBox;
-    BoundKnob gridKnob, swingKnob;
+    BoundBox speedBox, durBox, triggerBox;
+    BoundKnob gridKnob, swingKnob, noteKnob;
 
 private:
     const int line;

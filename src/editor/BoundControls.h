@@ -62,6 +62,9 @@ void Bound<Control>::attach(juce::AudioProcessorValueTreeState& tree, const juce
     if constexpr (std::is_base_of_v<CustomRoratySlider, Control>)
     {
         this->setReadoutStem(stem);
+        // A note reads as its name on the face too: a bare 60 means little to a player.
+        if (unitKindOf(stem) == UnitKind::noteName)
+            this->textFromValueFunction = [](double value) { return noteName(juce::roundToInt(value)); };
         this->onTypedValue = [&parameter = *tree.getParameter(parameterID)](double value)
         { writeParameter(parameter, parameter.convertTo0to1((float) value), Gesture::wrapped); };
     }

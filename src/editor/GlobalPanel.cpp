@@ -22,7 +22,8 @@ juce::String shortSeed(std::uint64_t seed)
     return "#" + juce::String::toHexString((int) (seed & 0xFFFF)).paddedLeft('0', 4).toUpperCase();
 }
 
-GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(processorToUse)
+GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse)
+    : processor(processorToUse), triggerLight(processorToUse.display())
 {
     addAndMakeVisible(titleLabel);
     titleLabel.setText("GLOBAL ", juce::dontSendNotification);
@@ -35,7 +36,8 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
 
     for (auto* child : std::initializer_list<juce::Component*>{
              &volumeKnob, &resyncKnob, &resetButton, &saveButton, &deleteButton, &presetBox, &dryWetKnob,
-             &barLabel, &presetsLabel, &seedButton})
+             &barLabel, &presetsLabel, &seedButton, &hitThresholdKnob, &hitHoldKnob, &patternNoteKnob,
+             &triggerLight})
         addAndMakeVisible(child);
 
     auto& tree = processor.getParameterTree();
@@ -45,6 +47,12 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse) : processor(p
     volumeKnob.caption = "Volume";
     resyncKnob.caption = "ReSyBar";
     dryWetKnob.caption = "Dry/Wet";
+    hitThresholdKnob.attach(tree, appendedParameterID(Appended::HITTHRESHOLD, 0));
+    hitHoldKnob.attach(tree, appendedParameterID(Appended::HITHOLD, 0));
+    patternNoteKnob.attach(tree, appendedParameterID(Appended::PATTERNNOTE, 0));
+    hitThresholdKnob.caption = "Hit Thr";
+    hitHoldKnob.caption = "Hit Hold";
+    patternNoteKnob.caption = "Pat Note";
 
     barLabel.setText("1", juce::dontSendNotification);
     styleGlobalButton(resetButton, "Reset All");
@@ -120,33 +128,33 @@ void GlobalPanel::resized()
     seedButton.setBounds(clampedRect(w - seedWidth - 6, 6, seedWidth, t - 10));
 
     const int wi = juce::jmax(w - 20, 0);
-    const int h1 = h - t;
-    const int q = h1 / 4;
     const int left = wi / 2;
     const int right = wi - left;
+    // Four rows of knobs share what the preset controls leave.
+    constexpr int presetsHeight = 78;
+    const int q = juce::jmax(h - t - presetsHeight, 0) / 4;
+    const auto row = [&](int i) { return t + i * q; };
+    const auto placePair = [&](juce::Component& a, juce::Component& b, int y)
+    {
+        a.setBounds(clampedRect(13, y + 2, left - 6, q - 4));
+        b.setBounds(clampedRect(left + 13, y + 2, right - 6, q - 4));
+    };
 
-    const int y1 = t;
-    const int r1 = juce::jmin(q, h1);
-    dryWetKnob.setBounds(clampedRect(13, y1 + 3, left - 6, r1 - 6));
-    volumeKnob.setBounds(clampedRect(left + 13, y1 + 3, right - 6, r1 - 6));
-
-    const int y2 = y1 + r1;
-    const int r2 = juce::jmin(q, h1 - r1);
-    resyncKnob.setBounds(clampedRect(13, y2 + 3, left - 6, r2 - 6));
+    placePair(dryWetKnob, volumeKnob, row(0));
+    placePair(resyncKnob, resetButton, row(1));
+    resetButton.setBounds(resetButton.getBounds().reduced(2, 2));
     const auto knob = resyncKnob.getBounds();
     barLabel.setBounds(clampedRect(knob.getX() + knob.getWidth() / 4, knob.getY(),
                                    knob.getWidth() - 2 * (knob.getWidth() / 4), knob.getHeight() / 2));
-    resetButton.setBounds(clampedRect(left + 15, y2 + h1 / 20, right - 10, r2 - 2 * (h1 / 20)));
+    placePair(hitThresholdKnob, hitHoldKnob, row(2));
+    placePair(patternNoteKnob, triggerLight, row(3));
+    triggerLight.setBounds(triggerLight.getBounds().withSizeKeepingCentre(right - 6, juce::jmin(q / 2, 20)));
 
-    const int y3 = y2 + r2;
-    const int r3 = juce::jmin(h1 - r1 - r2, (int) (0.9 * q));
-    const int v = (2 * q) / 9;
-    saveButton.setBounds(clampedRect(13, y3 + v, left - 6, r3 - 2 * v));
-    deleteButton.setBounds(clampedRect(left + 13, y3 + v, right - 6, r3 - 2 * v));
-
-    const int y4 = y3 + r3;
-    presetsLabel.setBounds(clampedRect(13, y4, wi - 6, 20));
-    presetBox.setBounds(clampedRect(13, y4 + 25, wi - 6, 24));
+    const int y = row(4);
+    saveButton.setBounds(clampedRect(13, y + 2, left - 6, 28));
+    deleteButton.setBounds(clampedRect(left + 13, y + 2, right - 6, 28));
+    presetsLabel.setBounds(clampedRect(13, y + 32, wi - 6, 16));
+    presetBox.setBounds(clampedRect(13, y + 50, wi - 6, 24));
 }
 
 void GlobalPanel::paint(juce::Graphics& g)

@@ -3,6 +3,7 @@
 // The effect panel host's right-hand column with the preset controls.
 
 #include "BoundControls.h"
+#include "TriggerLight.h"
 #include "../PluginProcessor.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ public:
 juce::String shortSeed(std::uint64_t seed);
 
 // The right-hand column: the three global knobs, the bar counter, "Reset All", the instance's seed for
-// chance and the preset controls.
+// chance, what notes and hits do with the light that shows them arriving, and the preset controls.
 class GlobalPanel : public juce::Component, public juce::Timer
 {
 public:
@@ -53,6 +54,8 @@ public:
     juce::TextButton seedButton;
     PresetBox presetBox;
     BoundKnob dryWetKnob;
+    BoundKnob hitThresholdKnob, hitHoldKnob, patternNoteKnob;
+    TriggerLight triggerLight;
     juce::Label barLabel, presetsLabel;
     // The "Add Preset" dialog while it is open; the dialog deletes itself when dismissed.
     juce::Component::SafePointer<juce::AlertWindow> nameDialog;

@@ -112,9 +112,9 @@ const StemReadout readouts[] = {
     {readoutStemOfAppended(Appended::SWING), U::wholePercent, "How late the second step of each pair starts: 50 % is straight, 75 % the most swung"},
     {readoutStemOfAppended(Appended::PATTERN), U::number, "The pattern that plays; a change lands as PATTERNQUANT says"},
     {readoutStemOfAppended(Appended::PATTERNQUANT), U::choice, "When a change of pattern lands: at once, on each line's next step, the next beat, the next bar, or each line's next cycle"},
-    {readoutStemOfAppended(Appended::PATTERNNOTE), U::number, "The MIDI note that selects pattern 1; the fifteen notes above it select patterns 2 to 16"},
+    {readoutStemOfAppended(Appended::PATTERNNOTE), U::noteName, "The MIDI note that selects pattern 1; the fifteen notes above it select patterns 2 to 16"},
     {readoutStemOfAppended(Appended::TRIGMODE), U::choice, "What runs the line's cycle: the host's clock, its MIDI note (restart, gate while held, one cycle per note) or hits in the audio"},
-    {readoutStemOfAppended(Appended::TRIGNOTE), U::number, "The MIDI note that triggers the line"},
+    {readoutStemOfAppended(Appended::TRIGNOTE), U::noteName, "The MIDI note that triggers the line"},
     {readoutStemOfAppended(Appended::TRIGVELOCITY), U::onOff, "The note's velocity scales the level of what it starts"},
     {readoutStemOfAppended(Appended::HITTHRESHOLD), U::decibels, "How loud a transient must be to count as a hit"},
     {readoutStemOfAppended(Appended::HITHOLD), U::milliseconds, "How long after a hit the next one can come"},
@@ -353,6 +353,28 @@ std::optional<double> parseCount(const juce::String& text, std::initializer_list
     return scaled(t, {{"", 1.0}});
 }
 
+const char* const pitchClasses[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+// Note 60 is C3, so the octave of note 0 is -2.
+constexpr int lowestOctave = -2;
+
+// "C3", "d#2", "Eb-1", or the note's number.
+std::optional<double> parseNoteName(const juce::String& text)
+{
+    const auto t = text.trim().toLowerCase().removeCharacters(" ");
+    const int letter = juce::String("c d ef g a b").indexOfChar(t[0]);
+    if (letter < 0)
+        return scaled(t, {{"", 1.0}});
+    int semitone = letter;
+    int rest = 1;
+    if (t[1] == '#' || (t[1] == 'b' && t.length() > 2))
+        semitone += t[rest++] == '#' ? 1 : -1;
+    const auto octave = t.substring(rest);
+    const auto digits = octave.trimCharactersAtStart("-");
+    if (digits.isEmpty() || !digits.containsOnly("0123456789") || octave.length() - digits.length() > 1)
+        return std::nullopt;
+    return (double) ((octave.getIntValue() - lowestOctave) * 12 + semitone);
+}
+
 std::optional<double> parseUnclamped(int stem, const juce::String& text)
 {
     switch (unitKindOf(stem))
@@ -403,6 +425,8 @@ std::optional<double> parseUnclamped(int stem, const juce::String& text)
         return scaled(text.trim().trimCharactersAtStart("xX"), {{"", 1.0}, {"x", 1.0}});
     case U::octaveNumber:
         return parseCount(text, {"octave", "oct"});
+    case U::noteName:
+        return parseNoteName(text);
     case U::number:
         return scaled(text, {{"", 1.0}});
     }
@@ -468,6 +492,8 @@ juce::String formatReadout(int stem, double value)
         return juce::String(value, 2) + "x";
     case U::octaveNumber:
         return "Octave " + juce::String(whole);
+    case U::noteName:
+        return noteName(whole);
     case U::number:
         return juce::String(value, 2);
     }
@@ -481,6 +507,12 @@ std::optional<double> parseReadout(int stem, const juce::String& text)
         return std::nullopt;
     const auto& spec = specOf(stem);
     return juce::jlimit((double) spec.minimum, (double) spec.maximum, *value);
+}
+
+juce::String noteName(int note)
+{
+    note = juce::jlimit(0, 127, note);
+    return juce::String(pitchClasses[note % 12]) + juce::String(note / 12 + lowestOctave);
 }
 
 int stemOfParameterID(const juce::String& parameterID)

@@ -29,6 +29,7 @@ enum class UnitKind
     division,     // 1/n of a whole note
     multiplier,   // a factor such as drive
     octaveNumber, // the octave a note sits in
+    noteName,     // a MIDI note: "C3" is 60
     number        // a plain amount without a unit; stays last, so the kinds can be walked up to it
 };
 
@@ -42,6 +43,9 @@ juce::String formatReadout(int stem, double plainValue);
 
 // A typed value in the stem's units, clamped to its range; nothing when the text makes no sense.
 std::optional<double> parseReadout(int stem, const juce::String& text);
+
+// The name of a MIDI note, "C3" for 60, "C-2" for 0.
+juce::String noteName(int note);
 
 // The stem of a parameter ID ("CutOff3", "block27", "GLOBALDRYWET", "SWING2"), or -1.
 int stemOfParameterID(const juce::String& parameterID);

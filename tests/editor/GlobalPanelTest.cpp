@@ -105,13 +105,16 @@ TEST(GlobalPanelLayout, PlacesEveryChildAtTheFixedSize)
     GlobalPanel panel(processor);
     panel.setSize(125, 270);
 
+    // Four rows of knobs, 40 high since the hit and pattern-note row joined, over the preset controls.
     const std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> expected{
         {&panel.titleLabel, {0, 0, 71, 30}},      {&panel.seedButton, {71, 6, 48, 20}},
-        {&panel.dryWetKnob, {13, 33, 46, 54}},    {&panel.volumeKnob, {65, 33, 47, 54}},
-        {&panel.resyncKnob, {13, 93, 46, 54}},    {&panel.barLabel, {24, 93, 24, 27}},
-        {&panel.resetButton, {67, 102, 43, 36}},  {&panel.saveButton, {13, 163, 46, 28}},
-        {&panel.deleteButton, {65, 163, 47, 28}}, {&panel.presetsLabel, {13, 204, 99, 20}},
-        {&panel.presetBox, {13, 229, 99, 24}},
+        {&panel.dryWetKnob, {13, 32, 46, 36}},    {&panel.volumeKnob, {65, 32, 47, 36}},
+        {&panel.resyncKnob, {13, 72, 46, 36}},    {&panel.barLabel, {24, 72, 24, 18}},
+        {&panel.resetButton, {67, 74, 43, 32}},   {&panel.hitThresholdKnob, {13, 112, 46, 36}},
+        {&panel.hitHoldKnob, {65, 112, 47, 36}},  {&panel.patternNoteKnob, {13, 152, 46, 36}},
+        {&panel.triggerLight, {65, 160, 47, 20}}, {&panel.saveButton, {13, 192, 46, 28}},
+        {&panel.deleteButton, {65, 192, 47, 28}}, {&panel.presetsLabel, {13, 222, 99, 16}},
+        {&panel.presetBox, {13, 240, 99, 24}},
     };
     for (const auto& [child, bounds] : expected)
         EXPECT_EQ(child->getBounds(), bounds) << child->getName();

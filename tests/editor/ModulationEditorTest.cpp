@@ -177,13 +177,23 @@ TEST(ModulationGridSettings, LaysOutAt167By205)
     BramblewayAudioProcessor processor;
     EffectModulationGridParampPanel panel(processor, processor.editorSession(), 3);
     panel.setSize(167, 205);
-    // Rows of 205 / 5 = 41; the right half starts at 83. Solo and "Clear Automation" share the top row.
-    const std::pair<juce::Component*, Rect> expected[] = {
-        {&panel.solo, {10, 8, 68, 25}},           {&panel.clearAutomation, {88, 4, 69, 33}},
-        {&panel.gridKnob, {83, 41, 84, 41}},      {&panel.speedBox, {88, 87, 74, 31}},
-        {&panel.durBox, {88, 128, 74, 31}},       {&panel.swingKnob, {83, 164, 84, 41}},
-        {&panel.gridLabel, {5, 41, 73, 41}},      {&panel.speedLabel, {5, 82, 73, 41}},
-        {&panel.durationLabel, {5, 123, 73, 41}}, {&panel.swingLabel, {5, 164, 73, 41}}};
+    // Rows of 205 / 7 = 29 since the trigger rows joined; the right half starts at 83. Solo and "Clear
+    // Automation" share the top row, the trigger note and its velocity switch the last.
+    const std::pair<juce::Component*, Rect> expected[] = {{&panel.solo, {10, 4, 68, 21}},
+                                                          {&panel.clearAutomation, {88, 4, 69, 21}},
+                                                          {&panel.gridKnob, {83, 29, 84, 29}},
+                                                          {&panel.speedBox, {88, 63, 74, 19}},
+                                                          {&panel.durBox, {88, 92, 74, 19}},
+                                                          {&panel.swingKnob, {83, 116, 84, 29}},
+                                                          {&panel.triggerBox, {88, 150, 74, 19}},
+                                                          {&panel.noteKnob, {83, 174, 50, 29}},
+                                                          {&panel.velocityButton, {133, 179, 29, 19}},
+                                                          {&panel.gridLabel, {5, 29, 73, 29}},
+                                                          {&panel.speedLabel, {5, 58, 73, 29}},
+                                                          {&panel.durationLabel, {5, 87, 73, 29}},
+                                                          {&panel.swingLabel, {5, 116, 73, 29}},
+                                                          {&panel.triggerLabel, {5, 145, 73, 29}},
+                                                          {&panel.noteLabel, {5, 174, 73, 29}}};
     for (const auto& [component, rect] : expected)
         EXPECT_EQ(component->getBounds(), rect) << component->getName();
     EXPECT_EQ(panel.speedBox.getNumItems(), 24);

@@ -150,6 +150,40 @@ const WindowAction windowActions[] = {
          const auto centre = knob.getLocalBounds().getCentre();
          t.drag(knob, centre, centre + juce::Point{0, -30});
      }},
+    {"trigger mode choice", noSetUp,
+     [](EditorHistory& t)
+     {
+         t.panRow(1);
+         t.window().modulationPanel.gridPanel->triggerBox.setSelectedItemIndex(2, juce::sendNotificationSync);
+     }},
+    {"trigger note knob drag", noSetUp,
+     [](EditorHistory& t)
+     {
+         t.panRow(1);
+         auto& knob = t.window().modulationPanel.gridPanel->noteKnob;
+         const auto centre = knob.getLocalBounds().getCentre();
+         t.drag(knob, centre, centre + juce::Point{0, -30});
+     }},
+    {"velocity switch click", noSetUp,
+     [](EditorHistory& t)
+     {
+         t.panRow(4);
+         t.click(t.window().modulationPanel.gridPanel->velocityButton);
+     }},
+    {"hit threshold knob drag", noSetUp,
+     [](EditorHistory& t)
+     {
+         auto& knob = t.window().effectPanel.globalPanel.hitThresholdKnob;
+         const auto centre = knob.getLocalBounds().getCentre();
+         t.drag(knob, centre, centre + juce::Point{0, -30});
+     }},
+    {"pattern note knob drag", noSetUp,
+     [](EditorHistory& t)
+     {
+         auto& knob = t.window().effectPanel.globalPanel.patternNoteKnob;
+         const auto centre = knob.getLocalBounds().getCentre();
+         t.drag(knob, centre, centre + juce::Point{0, -30});
+     }},
     {"Clear Automation", panCurveWithThreePoints,
      [](EditorHistory& t)
      {

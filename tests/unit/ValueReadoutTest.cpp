@@ -120,6 +120,13 @@ TEST(ValueReadout, ShowsValuesWithTheirUnitsAndASensiblePrecision)
         {REPEATERDIVIDE, 16.0, "1/16"},
         {DISTDRIVE2, 15.0, "15.00x"},
         {LFODEPTH, 0.01, "0.01"},
+        {readoutStemOfAppended(Appended::TRIGNOTE), 60.0, "C3"},
+        {readoutStemOfAppended(Appended::TRIGNOTE), 61.0, "C#3"},
+        {readoutStemOfAppended(Appended::TRIGNOTE), 0.0, "C-2"},
+        {readoutStemOfAppended(Appended::TRIGNOTE), 11.0, "B-2"},
+        {readoutStemOfAppended(Appended::TRIGNOTE), 127.0, "G8"},
+        {readoutStemOfAppended(Appended::PATTERNNOTE), 36.0, "C1"},
+        {readoutStemOfAppended(Appended::PATTERNNOTE), 46.0, "A#1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatReadout(c.stem, c.value), c.text) << valueTreeNames[c.stem] << " " << c.value;
@@ -187,6 +194,15 @@ TEST(ValueReadout, ReadsTypedValuesInTheUnitsAProducerWouldType)
         {LFODEPTH, "2.5", 2.5},
         {readoutStemOfAppended(Appended::SWING), "62 %", 62.0},
         {readoutStemOfAppended(Appended::SWING), "80", 75.0},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "C3", 60.0},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "d#2", 51.0},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "Eb 2", 51.0},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "Cb3", 59.0},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "bb-1", 22.0},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "C-2", 0.0},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "60", 60.0},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "C9", 127.0},
+        {readoutStemOfAppended(Appended::PATTERNNOTE), "G8", 112.0},
     };
     for (const auto& c : cases)
     {
@@ -200,19 +216,33 @@ TEST(ValueReadout, TextShownForAValueIsReadBackAsThatValueInEveryUnit)
 {
     using namespace Stem;
     const std::pair<int, double> cases[] = {
-        {CutOff, 2500.0},        {RINGLOFREQ, 440.0},
-        {LineVolume, -6.5},      {LineVolume, -100.0},
-        {ATTACKNAME, 0.021},     {RELEASENAME, 3.2},
-        {CHORUSDELAY, 0.25},     {CHORUSDEPTH, 0.37},
-        {LINEPAN, -0.25},        {LINEPAN, 0.0},
-        {PITCHVALUE, 0.5},       {PITCHMUSICALFINE, -3.0},
-        {PITCHMUSICALOCTAVE, 2}, {RINGMUSICALFINE, -7.25},
-        {Speed, 14.0},           {LFOSYNCFREQ, 5.0},
-        {DISTMODE2, 10.0},       {COMBFILTERSYNC, 1.0},
-        {GridNum, 7.0},          {GlobalRestncBar, 3.0},
-        {BITDECIMATOR, 12.0},    {REPEATERDIVIDE, 5.0},
-        {RATEDECIMATOR, 4.5},    {RINGMUSICALOCTAVE, 9.0},
-        {REPEATEFADOUT, 0.75},   {readoutStemOfAppended(Appended::SWING), 58.0},
+        {CutOff, 2500.0},
+        {RINGLOFREQ, 440.0},
+        {LineVolume, -6.5},
+        {LineVolume, -100.0},
+        {ATTACKNAME, 0.021},
+        {RELEASENAME, 3.2},
+        {CHORUSDELAY, 0.25},
+        {CHORUSDEPTH, 0.37},
+        {LINEPAN, -0.25},
+        {LINEPAN, 0.0},
+        {PITCHVALUE, 0.5},
+        {PITCHMUSICALFINE, -3.0},
+        {PITCHMUSICALOCTAVE, 2},
+        {RINGMUSICALFINE, -7.25},
+        {Speed, 14.0},
+        {LFOSYNCFREQ, 5.0},
+        {DISTMODE2, 10.0},
+        {COMBFILTERSYNC, 1.0},
+        {GridNum, 7.0},
+        {GlobalRestncBar, 3.0},
+        {BITDECIMATOR, 12.0},
+        {REPEATERDIVIDE, 5.0},
+        {RATEDECIMATOR, 4.5},
+        {RINGMUSICALOCTAVE, 9.0},
+        {REPEATEFADOUT, 0.75},
+        {readoutStemOfAppended(Appended::SWING), 58.0},
+        {readoutStemOfAppended(Appended::TRIGNOTE), 70.0},
     };
     std::set<UnitKind> kindsSeen;
     for (const auto& [stem, value] : cases)
@@ -231,10 +261,27 @@ TEST(ValueReadout, LeavesTextItCannotReadAlone)
 {
     using namespace Stem;
     const std::pair<int, const char*> cases[] = {
-        {CutOff, ""},         {CutOff, "loud"},      {CutOff, "2.5 dB"},   {CutOff, "1.2.3"},
-        {LineVolume, "-"},    {DECAYNAME, "2 Hz"},   {LINEPAN, "L-20"},    {LINEPAN, "X50"},
-        {Speed, "1/5"},       {Speed, "1/16 swing"}, {Speed, "0/4"},       {DELAYTIMEDELAYSYNC, "1/64"},
-        {FILTERTYPE, "Comb"}, {REVERBINST, "maybe"}, {PITCHVALUE, "7 Hz"}, {GridNum, "many steps"},
+        {CutOff, ""},
+        {CutOff, "loud"},
+        {CutOff, "2.5 dB"},
+        {CutOff, "1.2.3"},
+        {LineVolume, "-"},
+        {DECAYNAME, "2 Hz"},
+        {LINEPAN, "L-20"},
+        {LINEPAN, "X50"},
+        {Speed, "1/5"},
+        {Speed, "1/16 swing"},
+        {Speed, "0/4"},
+        {DELAYTIMEDELAYSYNC, "1/64"},
+        {FILTERTYPE, "Comb"},
+        {REVERBINST, "maybe"},
+        {PITCHVALUE, "7 Hz"},
+        {GridNum, "many steps"},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "H3"},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "C"},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "C#"},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "C3x"},
+        {readoutStemOfAppended(Appended::TRIGNOTE), "C--1"},
     };
     for (const auto& [stem, typed] : cases)
         EXPECT_FALSE(parseReadout(stem, typed).has_value()) << valueTreeNames[stem] << " \"" << typed << "\"";
