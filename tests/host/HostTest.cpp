@@ -33,10 +33,13 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
-juce::AudioProcessor::BusesLayout layoutOf(const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+// The main buses, and the side-chain, off unless given.
+juce::AudioProcessor::BusesLayout layoutOf(const juce::AudioChannelSet& in, const juce::AudioChannelSet& out,
+                                           const juce::AudioChannelSet& sidechain = {})
 {
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add(in);
+    layout.inputBuses.add(sidechain);
     layout.outputBuses.add(out);
     return layout;
 }
@@ -62,30 +65,37 @@ TEST_F(HostedPlugin, DescribesItselfAsTheBramblewayEffect)
     EXPECT_EQ(description.manufacturerName, "Brambleway Audio");
     EXPECT_EQ(plugin->getName(), "Brambleway");
     EXPECT_EQ(plugin->getTailLengthSeconds(), 0.0);
-    EXPECT_FALSE(plugin->acceptsMidi());
+    EXPECT_TRUE(plugin->acceptsMidi());
     EXPECT_FALSE(plugin->producesMidi());
     EXPECT_TRUE(plugin->hasEditor());
+    ASSERT_EQ(plugin->getBusCount(true), 2);
+    EXPECT_EQ(plugin->getBus(true, 1)->getName(), "Sidechain");
+    EXPECT_FALSE(plugin->getBus(true, 1)->isEnabled()) << "off until the host connects it";
 }
 
-TEST_F(HostedPlugin, AcceptsMonoAndStereoOnly)
+TEST_F(HostedPlugin, AcceptsMonoAndStereoOnlyWithAnOptionalSidechain)
 {
     using Set = juce::AudioChannelSet;
     struct Case
     {
-        Set in, out;
+        Set in, out, sidechain;
         bool accepted;
     };
     const Case cases[] = {
-        {Set::mono(), Set::mono(), true},
-        {Set::stereo(), Set::stereo(), true},
-        {Set::mono(), Set::stereo(), false},
-        {Set::stereo(), Set::mono(), false},
-        {Set::quadraphonic(), Set::quadraphonic(), false},
-        {Set::create5point1(), Set::create5point1(), false},
+        {Set::mono(), Set::mono(), {}, true},
+        {Set::stereo(), Set::stereo(), {}, true},
+        {Set::mono(), Set::stereo(), {}, false},
+        {Set::stereo(), Set::mono(), {}, false},
+        {Set::quadraphonic(), Set::quadraphonic(), {}, false},
+        {Set::create5point1(), Set::create5point1(), {}, false},
+        {Set::stereo(), Set::stereo(), Set::mono(), true},
+        {Set::mono(), Set::mono(), Set::stereo(), true},
+        {Set::stereo(), Set::stereo(), Set::quadraphonic(), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(plugin->checkBusesLayoutSupported(layoutOf(c.in, c.out)), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+        EXPECT_EQ(plugin->checkBusesLayoutSupported(layoutOf(c.in, c.out, c.sidechain)), c.accepted)
+            << c.in.getDescription() << " + " << c.sidechain.getDescription() << " -> "
+            << c.out.getDescription();
 }
 
 TEST_F(HostedPlugin, ListsTheParametersInCreationOrderWithTheirDefaults)

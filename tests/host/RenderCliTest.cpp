@@ -855,13 +855,13 @@ TEST_F(RenderCli, ClicksInTheSidechainOrTheInputRestartAHitLineOnTheirSamples)
         writeWav(folder.getChildFile("clicks-over-steady.wav"), clickTrack(clicks, 2, length, 0.05f), rate,
                  32);
         writeWav(folder.getChildFile("steady.wav"), steadySignal(2, length, 0.25f), rate, 32);
-        // Heard from the main input, the steady level there (above the threshold) would hit only once.
-        // JUCE's LV2 wrapper keeps every bus on, so an LV2 instance listens to its side-chain ports alone.
+        // Heard from the main input, the steady level there (above the threshold) would hit only once. The
+        // LV2 build has no side-chain: it hears the clicks in its input.
         const juce::StringArray cases[] = {
             {"-i", "steady.wav", "--sidechain", "clicks.wav", "-b", "512"},
             {"-i", "steady.wav", "--sidechain", "clicks.wav", "-b", "37"},
-            {"-i", "steady.wav", "--sidechain", "clicks.wav", "-b", "512", "--format", "lv2"},
             {"-i", "clicks-over-steady.wav", "-b", "512"},
+            {"-i", "clicks-over-steady.wav", "-b", "512", "--format", "lv2"},
         };
         for (const auto& extra : cases)
         {

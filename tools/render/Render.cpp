@@ -213,19 +213,14 @@ juce::String describeChannels(int channels)
     return channels == 1 ? "mono" : "stereo";
 }
 
-// The side-chain bus as its file has it, or off without one. JUCE's LV2 wrapper reads every port it
-// declares, so there the bus stays as declared, fed silence when there is no file.
-juce::AudioChannelSet sidechainSetFor(juce::AudioPluginInstance& plugin, PluginFormat format,
-                                      int sidechainChannels)
+// The side-chain bus as its file has it, or off without one.
+juce::AudioChannelSet sidechainSetFor(int sidechainChannels)
 {
-    if (format == PluginFormat::lv2)
-        return plugin.getBus(true, 1)->getDefaultLayout();
     return sidechainChannels > 0 ? channelSetOf(sidechainChannels) : juce::AudioChannelSet::disabled();
 }
 
 // The main bus as the input has it; a layout names every bus the plug-in has.
-juce::Result setBuses(juce::AudioPluginInstance& plugin, PluginFormat format, int channels,
-                      int sidechainChannels)
+juce::Result setBuses(juce::AudioPluginInstance& plugin, int channels, int sidechainChannels)
 {
     auto layout = plugin.getBusesLayout();
     if (layout.inputBuses.isEmpty() || layout.outputBuses.isEmpty())
@@ -235,7 +230,7 @@ juce::Result setBuses(juce::AudioPluginInstance& plugin, PluginFormat format, in
     layout.inputBuses.set(0, channelSetOf(channels));
     layout.outputBuses.set(0, channelSetOf(channels));
     if (layout.inputBuses.size() > 1)
-        layout.inputBuses.set(1, sidechainSetFor(plugin, format, sidechainChannels));
+        layout.inputBuses.set(1, sidechainSetFor(sidechainChannels));
     if (!plugin.setBusesLayout(layout))
         return juce::Result::fail("the plug-in refuses " + describeChannels(channels) + " audio" +
                                   (sidechainChannels > 0
@@ -247,7 +242,7 @@ juce::Result setBuses(juce::AudioPluginInstance& plugin, PluginFormat format, in
 juce::Result configurePlugin(juce::AudioPluginInstance& plugin, const RenderOptions& options, int channels,
                              int sidechainChannels)
 {
-    if (auto result = setBuses(plugin, options.format, channels, sidechainChannels); result.failed())
+    if (auto result = setBuses(plugin, channels, sidechainChannels); result.failed())
         return result;
 
     if (options.state != juce::File())
