@@ -116,7 +116,8 @@ juce::String describe(juce::AudioProcessorParameter& parameter)
 }
 
 // Discrete parameters whose texts are names (choices, switches): pick by index or by name.
-juce::Result setDiscrete(juce::AudioProcessorParameter& parameter, const juce::String& text)
+juce::Result discreteFromText(juce::AudioProcessorParameter& parameter, const juce::String& text,
+                              float& normalised)
 {
     const int count = parameter.getNumSteps();
     const auto normalisedAt = [count](int index)
@@ -140,17 +141,18 @@ juce::Result setDiscrete(juce::AudioProcessorParameter& parameter, const juce::S
             return juce::Result::fail(describe(parameter) + ": no choice named \"" + text + "\"");
     }
 
-    parameter.setValueNotifyingHost(normalisedAt(chosen));
+    normalised = normalisedAt(chosen);
     return juce::Result::ok();
 }
 } // namespace
 
-juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text)
+juce::Result normalisedFromText(juce::AudioProcessorParameter& parameter, const juce::String& text,
+                                float& normalised)
 {
     const auto lowest = parameter.getText(0.0f, 1024);
     const auto highest = parameter.getText(1.0f, 1024);
     if (!isPlainNumber(lowest) || !isPlainNumber(highest))
-        return setDiscrete(parameter, text);
+        return discreteFromText(parameter, text, normalised);
 
     if (!isPlainNumber(text))
         return juce::Result::fail(describe(parameter) + ": \"" + text + "\" is not a number");
@@ -162,8 +164,17 @@ juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, cons
         return juce::Result::fail(describe(parameter) + ": " + text + " is outside " + lowest + " to " +
                                   highest);
 
-    parameter.setValueNotifyingHost(parameter.getValueForText(text.trim()));
+    normalised = parameter.getValueForText(text.trim());
     return juce::Result::ok();
+}
+
+juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    float normalised = 0.0f;
+    auto result = normalisedFromText(parameter, text, normalised);
+    if (result.wasOk())
+        parameter.setValueNotifyingHost(normalised);
+    return result;
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> FakePlayHead::getPosition() const

@@ -44,6 +44,9 @@ bool isPlainNumber(const juce::String& text);
 // Sets a parameter from a value in its own units: a number within its range, a choice index, or a
 // choice's name. Out-of-range numbers and unknown names are refused.
 juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text);
+// The normalised value setParameterFromText would set, without setting it.
+juce::Result normalisedFromText(juce::AudioProcessorParameter& parameter, const juce::String& text,
+                                float& normalised);
 
 // A transport that plays from the first sample at a fixed tempo in 4/4.
 class FakePlayHead : public juce::AudioPlayHead
