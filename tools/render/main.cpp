@@ -21,7 +21,8 @@ constexpr const char* usage =
   -s, --set ID=VALUE       set a parameter in its own units, e.g. block00=1, Speed0=8n, CutOff0=800
       --step LINE:STEP=LEVEL,CHANCE,REPEATS
                            set a step's values: LINE 0-4, STEP 0-31, LEVEL and CHANCE in percent
-                           (0-100), REPEATS 1-4, e.g. 0:4=70,50,2; with --set, in the order given
+                           (0-100), REPEATS 1-4, e.g. 0:4=70,50,2; with --set, in the order given;
+                           into the pattern PATTERN asks for, or --edit-pattern's
       --seed N             the seed chance steps play by, a whole number from 0 to 2^64-1
       --edit-pattern N     the block (--set blockLS=...) and --step settings after it write into
                            pattern N (1-16), whichever pattern plays; before it, into the pattern
