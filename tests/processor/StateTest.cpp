@@ -660,7 +660,6 @@ testing::AssertionResult blocksShow(BramblewayAudioProcessor& processor, int pat
                        << "block " << line << "/" << block << " of pattern " << pattern;
     return testing::AssertionSuccess();
 }
-
 } // namespace
 
 TEST_F(State, EveryPatternTravelsWithStatesAndProgramsWhichShowTheOneTheyAskFor)
