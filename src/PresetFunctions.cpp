@@ -2,6 +2,7 @@
 #include "state/ParameterLayout.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -259,6 +260,11 @@ juce::String encodeExact(const AutomationLine& points)
 
 std::optional<AutomationLine> decodeExact(const juce::String& text)
 {
+    // A curve is digits, signs, points, exponents and spaces. Anything else is damage, bytes that are no
+    // text among it, and those the splitting below would step past the end of.
+    const char* raw = text.toRawUTF8();
+    if (raw[std::strspn(raw, "0123456789.+-eE ")] != '\0')
+        return std::nullopt;
     juce::StringArray tokens;
     tokens.addTokens(text, " ", "");
     tokens.removeEmptyStrings();

@@ -335,6 +335,10 @@ TEST(PresetKeys, ExactEncodingRoundTripsAndRejectsDamage)
                              "18446744073709551617 0 0"};
     for (auto* text : damaged)
         EXPECT_FALSE(presets::decodeExact(text).has_value()) << text;
+    // Bytes that are no UTF-8, as damaged stored data holds them: lead bytes promising more bytes than
+    // follow, at the end and before a space.
+    for (const char* bytes : {"1 0 0\xf8", "1 0\xf0 1", "\xc3", "2 0 0 1 1\xfe\xff"})
+        EXPECT_FALSE(presets::decodeExact(juce::String(juce::CharPointer_UTF8(bytes))).has_value());
 }
 
 TEST_F(PresetFile, AFailedWriteLeavesTheOldFileIntact)
