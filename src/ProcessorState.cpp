@@ -41,7 +41,7 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
     if (block->patterns == nullptr)
         block->patterns = std::make_unique<stepRecords::Patterns>(stepRecords::firstPatternOf(
             [this](int line, int step) { return blockValue(line, step) == 1.0f; }, block->steps.values));
-    stepRecords::store(patterns, *block->patterns);
+    patterns.setContents(*block->patterns);
     if (block->steps.seed)
         patterns.setSeed(*block->steps.seed);
     showRequestedPattern();
@@ -144,7 +144,7 @@ void BramblewayAudioProcessor::applyPreset(const BramblewayProgram& program, int
                                   program.appendedValues[(size_t) stem][(size_t) line]);
 
     // Every pattern replaces what the block parameters wrote into the editing one.
-    stepRecords::store(patterns, program.patterns);
+    patterns.setContents(program.patterns);
     showRequestedPattern();
     if (program.seed)
         patterns.setSeed(*program.seed);

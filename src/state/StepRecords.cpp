@@ -154,22 +154,6 @@ Grid gridOf(const engine::PatternStore& source)
     return values;
 }
 
-void store(engine::PatternStore& destination, const Grid& values)
-{
-    for (int line = 0; line < numLines; ++line)
-        for (int step = 0; step < numBlocks; ++step)
-            destination.set(line, step, values[(size_t) line][(size_t) step]);
-}
-
-void store(engine::PatternStore& destination, const Patterns& patterns)
-{
-    for (int pattern = 0; pattern < engine::PatternStore::numPatterns; ++pattern)
-        for (int line = 0; line < numLines; ++line)
-            for (int step = 0; step < numBlocks; ++step)
-                destination.setStep(pattern, line, step,
-                                    patterns[(size_t) pattern][(size_t) line][(size_t) step]);
-}
-
 juce::String seedText(std::uint64_t seed)
 {
     return juce::String(std::to_string(seed));

@@ -28,8 +28,6 @@ struct Record
 using Patterns = engine::PatternStore::Contents;
 
 Grid gridOf(const engine::PatternStore& store);
-void store(engine::PatternStore& store, const Grid& values);
-void store(engine::PatternStore& store, const Patterns& patterns);
 
 // What a record from before patterns holds: its blocks (isOn(line, step)) and step values as pattern 1,
 // the other patterns empty.
