@@ -288,6 +288,8 @@ private:
     // replaceState skips a parameter whose plain value equals the stored one, which leaves an on/off
     // parameter at any in-between value a host sent: every parameter the state names is set exactly.
     void matchParametersToState();
+    // After a state or preset: the requested pattern plays and is edited, unless the editor pins another.
+    void showRequestedPattern();
     void timerCallback() override;
     void mendEnvelopePairs();
     // ProcessorState.cpp

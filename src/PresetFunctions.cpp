@@ -2,6 +2,7 @@
 #include "state/ParameterLayout.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -48,8 +49,9 @@ bool computeAmbiguity(int stem)
     return false;
 }
 
-// Keys no reader before step values looked up: no stem is named so, and none starts with ptrSTR.
-const juce::String stepValuesKey{"StepValues"}, seedKey{"StepSeed"};
+// Keys no reader before step values, or patterns, looked up: no stem is named so, and none starts with
+// ptrSTR.
+const juce::String stepValuesKey{"StepValues"}, seedKey{"StepSeed"}, patternsKey{"Patterns"};
 
 // Calls visit(stem, line) for each appended parameter, a global one at line 0.
 template <typename Visit> void forEachAppended(Visit&& visit)
@@ -108,6 +110,8 @@ void writeProgram(juce::DynamicObject& object, const BramblewayProgram& program)
         object.setProperty(stepValuesKey, steps);
     if (program.seed)
         object.setProperty(seedKey, stepRecords::seedText(*program.seed));
+    // Even with every pattern empty: without the key, a record is read as one from before patterns.
+    object.setProperty(patternsKey, stepRecords::patternsToJson(program.patterns));
 }
 
 AutomationLine readAutomation(const juce::var& object, int k, int line)
@@ -194,6 +198,12 @@ BramblewayProgram readProgram(const juce::var& object)
         });
     program.steps = stepRecords::fromJson(object.getProperty(stepValuesKey, {}));
     program.seed = stepRecords::parseSeed(object.getProperty(seedKey, {}).toString());
+    if (const auto& patterns = object.getProperty(patternsKey, {}); patterns.isArray())
+        program.patterns = stepRecords::patternsFromJson(patterns);
+    else
+        program.patterns = stepRecords::firstPatternOf(
+            [&program](int line, int step) { return program.blockStates[(size_t) line][(size_t) step] == 1; },
+            program.steps);
     return program;
 }
 } // namespace
@@ -250,6 +260,11 @@ juce::String encodeExact(const AutomationLine& points)
 
 std::optional<AutomationLine> decodeExact(const juce::String& text)
 {
+    // A curve is digits, signs, points, exponents and spaces. Anything else is damage, bytes that are no
+    // text among it, and those the splitting below would step past the end of.
+    const char* raw = text.toRawUTF8();
+    if (raw[std::strspn(raw, "0123456789.+-eE ")] != '\0')
+        return std::nullopt;
     juce::StringArray tokens;
     tokens.addTokens(text, " ", "");
     tokens.removeEmptyStrings();
@@ -348,6 +363,11 @@ std::uint64_t fingerprint(const BramblewayProgram& program)
                 hash.add(value);
     hash.add(program.seed.has_value());
     hash.add(program.seed.value_or(0));
+    for (const auto& pattern : program.patterns)
+        for (const auto& line : pattern)
+            for (const auto& step : line)
+                for (int value : {(int) step.on, step.value.level, step.value.chance, step.value.repeats})
+                    hash.add(value);
     for (const auto& line : program.automation)
         for (const auto& points : line)
         {

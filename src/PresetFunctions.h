@@ -25,8 +25,11 @@ struct BramblewayProgram
     // Records written before a parameter existed hold its default.
     std::vector<std::vector<float>> appendedValues;
     // Records written before step values existed hold the defaults and no seed; applying one keeps the
-    // instance's seed.
+    // instance's seed. With blockStates, the pattern the blocks showed: all that builds before patterns
+    // read.
     stepRecords::Grid steps{};
+    // Every pattern; records written before patterns existed hold their blocks and steps as pattern 1.
+    stepRecords::Patterns patterns{};
     std::optional<std::uint64_t> seed;
     juce::String name;
 };

@@ -10,7 +10,8 @@ void BramblewayAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     auto curves = std::make_unique<stateBlock::Curves>();
     editLineAutomation([&curves](const auto& automation) { *curves = automation; });
     // The store is atomics: read on whatever thread asks, never waiting for the audio thread.
-    stateBlock::write(tree, *curves, stepRecords::gridOf(patterns), patterns.seed(), destData);
+    const auto contents = std::make_unique<stepRecords::Patterns>(patterns.contents());
+    stateBlock::write(tree, *curves, *contents, stepRecords::gridOf(patterns), patterns.seed(), destData);
 }
 
 void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
@@ -34,12 +35,27 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
                     if (auto& points = restored[(size_t) line][(size_t) k])
                         automation[(size_t) line][(size_t) k] = std::move(*points);
         });
-    // A block from before step values had none: every step plays as it did then.
-    stepRecords::store(patterns, block->steps.values);
+    // The block listeners have written the tree's blocks into the editing pattern: every pattern is
+    // replaced after them. A block from before patterns had one, its blocks and step values (none before
+    // step values: every step plays as it did then).
+    if (block->patterns == nullptr)
+        block->patterns = std::make_unique<stepRecords::Patterns>(stepRecords::firstPatternOf(
+            [this](int line, int step) { return blockValue(line, step) == 1.0f; }, block->steps.values));
+    patterns.setContents(*block->patterns);
     if (block->steps.seed)
         patterns.setSeed(*block->steps.seed);
+    showRequestedPattern();
     // Undoing past a restored state would mix two projects.
     editHistory.clear();
+}
+
+void BramblewayAudioProcessor::showRequestedPattern()
+{
+    // A restored project or preset plays the pattern it asks for; the editor keeps the one it pins.
+    const int pattern = requestedPattern();
+    patterns.setCurrentPattern(pattern);
+    patterns.setEditingPattern(pinnedPattern().value_or(pattern));
+    showEditingPattern();
 }
 
 void BramblewayAudioProcessor::matchParametersToState()
@@ -84,6 +100,7 @@ BramblewayProgram BramblewayAudioProcessor::capturePreset(const juce::String& na
             if (const auto* value = appendedValues[(size_t) stem][(size_t) line])
                 program.appendedValues[(size_t) stem][(size_t) line] = value->load();
     program.steps = stepRecords::gridOf(patterns);
+    program.patterns = patterns.contents();
     program.seed = patterns.seed();
     editLineAutomation(
         [&program](const auto& automation)
@@ -126,7 +143,9 @@ void BramblewayAudioProcessor::applyPreset(const BramblewayProgram& program, int
                 setParameterPlain(appendedParameterID(stem, line),
                                   program.appendedValues[(size_t) stem][(size_t) line]);
 
-    stepRecords::store(patterns, program.steps);
+    // Every pattern replaces what the block parameters wrote into the editing one.
+    patterns.setContents(program.patterns);
+    showRequestedPattern();
     if (program.seed)
         patterns.setSeed(*program.seed);
 

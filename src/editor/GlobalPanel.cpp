@@ -236,7 +236,12 @@ void GlobalPanel::resetAll()
     for (int line = 0; line < numLines; ++line)
         processor.initLineAutomationAndTellHost(line);
     // The seed stays: it is the instance's, and changes nothing while every chance is 100 %.
-    processor.editPatternsAndTellHost([](engine::PatternStore& store) { store.reset(); });
+    processor.editPatternsAndTellHost(
+        [](engine::PatternStore& store)
+        {
+            for (int pattern = 0; pattern < engine::PatternStore::numPatterns; ++pattern)
+                store.clearPattern(pattern);
+        });
 }
 
 void GlobalPanel::openNameDialog()

@@ -97,6 +97,14 @@ PatternStore::Contents PatternStore::contents() const noexcept
     return all;
 }
 
+void PatternStore::setContents(const Contents& all) noexcept
+{
+    for (int pattern = 0; pattern < numPatterns; ++pattern)
+        for (int line = 0; line < numLines; ++line)
+            for (int step = 0; step < numBlocks; ++step)
+                setStep(pattern, line, step, all[(size_t) pattern][(size_t) line][(size_t) step]);
+}
+
 void PatternStore::setPlayingPattern(int line, int pattern) noexcept
 {
     playing[(size_t) line].store(juce::jlimit(0, numPatterns - 1, pattern), std::memory_order_relaxed);

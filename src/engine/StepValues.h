@@ -78,6 +78,7 @@ public:
     // Every step of every pattern, [pattern][line][step].
     using Contents = std::array<std::array<std::array<PatternStep, numBlocks>, numLines>, numPatterns>;
     Contents contents() const noexcept;
+    void setContents(const Contents& all) noexcept;
 
     int playingPattern(int line) const noexcept
     {

@@ -9,9 +9,9 @@ namespace stateBlock
 namespace
 {
 // A state block split in one pass into its curves' attributes, by name, and the parameter tree without
-// them or the step values: those live in lineAutomation and the step value store, and left in the tree
-// they would be saved again after they change. Looking each key up in the XML itself walks thousands of
-// attributes per key.
+// them, the step values or the patterns: those live in lineAutomation and the pattern store, and left in
+// the tree they would be saved again after they change. Looking each key up in the XML itself walks thousands
+// of attributes per key.
 struct SplitState
 {
     juce::ValueTree tree;
@@ -42,7 +42,7 @@ SplitState splitState(const juce::XmlElement& xml)
             split.tree.setProperty(attribute.name, attribute.value, nullptr);
     }
     for (const auto* child : xml.getChildIterator())
-        if (!child->hasTagName(stepRecords::xmlTag))
+        if (!child->hasTagName(stepRecords::xmlTag) && !child->hasTagName(stepRecords::patternsTag))
             split.tree.appendChild(juce::ValueTree::fromXml(*child), nullptr);
     return split;
 }
@@ -71,8 +71,8 @@ std::optional<AutomationLine> readStateAutomation(const SplitState& state, int s
 }
 } // namespace
 
-void write(const juce::ValueTree& tree, const Curves& curves, const stepRecords::Grid& steps,
-           std::uint64_t seed, juce::MemoryBlock& destination)
+void write(const juce::ValueTree& tree, const Curves& curves, const stepRecords::Patterns& patterns,
+           const stepRecords::Grid& steps, std::uint64_t seed, juce::MemoryBlock& destination)
 {
     auto xml = tree.createXml();
     if (xml == nullptr)
@@ -94,7 +94,9 @@ void write(const juce::ValueTree& tree, const Curves& curves, const stepRecords:
             if (presets::hasAmbiguousKeys(k))
                 xml->setAttribute(presets::exactKey(k, line),
                                   presets::encodeExact(curves[(size_t) line][(size_t) k]));
+    // Builds before patterns read the blocks and these values: they get the pattern the blocks show.
     xml->addChildElement(stepRecords::toXml(steps, seed).release());
+    xml->addChildElement(stepRecords::patternsToXml(patterns).release());
 
     juce::AudioProcessor::copyXmlToBinary(*xml, destination);
 }
@@ -106,9 +108,11 @@ std::optional<Contents> read(const void* data, int sizeInBytes, const juce::Iden
         return std::nullopt;
 
     auto state = splitState(*xml);
-    Contents contents{std::nullopt, std::make_unique<RestoredLines>(), {}};
+    Contents contents{std::nullopt, std::make_unique<RestoredLines>(), {}, nullptr};
     if (const auto* steps = xml->getChildByName(stepRecords::xmlTag))
         contents.steps = stepRecords::fromXml(*steps);
+    if (const auto* patterns = xml->getChildByName(stepRecords::patternsTag))
+        contents.patterns = std::make_unique<stepRecords::Patterns>(stepRecords::patternsFromXml(*patterns));
     for (int line = 0; line < numLines; ++line)
         for (int k = 0; k < numStems; ++k)
             (*contents.lines)[(size_t) line][(size_t) k] = readStateAutomation(state, k, line);

@@ -1,6 +1,7 @@
 // The global panel: its layout, the bar counter, the seed, "Reset All" and the preset controls against the
 // presets file on disk.
 
+#include "DrawnPatterns.h"
 #include "EngineRig.h"
 #include "QuietXErrors.h"
 
@@ -189,7 +190,7 @@ TEST(GlobalPanelBarCounter, NeverLeavesOneWithARestartEveryBar)
     }
 }
 
-TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndStepAndFlattensEveryLineButKeepsThePresets)
+TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndStepAndPatternAndFlattensEveryLineButKeepsThePresets)
 {
     store({"A", "B"});
     openPanel();
@@ -214,6 +215,10 @@ TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndStepAndFlattensEveryLineB
     for (const auto& [line, step] : {std::pair{0, 0}, {2, 17}, {4, 31}})
         processor.setStepValueAndTellHost(line, step, changed);
     processor.setSeedAndTellHost(0xBEEF);
+    testing_support::drawPatterns(processor, 7);
+    processor.pinEditingPattern(4);
+    for (int pattern = 0; pattern < engine::PatternStore::numPatterns; ++pattern)
+        ASSERT_FALSE(processor.stepStore().isEmpty(pattern)) << pattern;
 
     panel->resetButton.onClick();
 
@@ -222,6 +227,8 @@ TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndStepAndFlattensEveryLineB
     for (int line = 0; line < numLines; ++line)
         for (int step = 0; step < numBlocks; ++step)
             EXPECT_TRUE(processor.stepValue(line, step).isDefault()) << line << " " << step;
+    for (int pattern = 0; pattern < engine::PatternStore::numPatterns; ++pattern)
+        EXPECT_TRUE(processor.stepStore().isEmpty(pattern)) << "pattern " << pattern + 1;
     EXPECT_EQ(processor.seed(), 0xBEEFu) << "the seed is the instance's, not a setting";
     BramblewayAudioProcessor fresh;
     EXPECT_EQ(processor.lineAutomation, fresh.lineAutomation);

@@ -86,7 +86,8 @@ TEST_F(PatternBarTest, EachButtonShowsWhetherItsPatternPlaysWaitsIsEditedHeldAnd
              for (int line = 0; line < numLines; ++line)
                  processor.patternStore().setPlayingPattern(line, 2);
              processor.patternStore().setCurrentPattern(2);
-             testing_support::pumpMessages(40);
+             ASSERT_TRUE(testing_support::pumpMessagesUntil([this] { return processor.editingPattern() == 2; }))
+                 << "the timer never showed the playing pattern";
          },
          2,
          std::nullopt,
@@ -292,7 +293,7 @@ TEST_F(PatternBarTest, HoldingAPatternInTheGridIsNoEditAndFollowingComesBack)
     EXPECT_EQ(processor.editingPattern(), 4) << "the held pattern followed the playing one";
 
     choose(4, patternMenu::followItem);
-    testing_support::pumpMessages(40);
+    ASSERT_TRUE(testing_support::pumpMessagesUntil([this] { return processor.editingPattern() == 0; }));
     EXPECT_EQ(processor.pinnedPattern(), std::nullopt);
     EXPECT_EQ(processor.editingPattern(), 0);
     EXPECT_EQ(block(4, 4), 0.0f);

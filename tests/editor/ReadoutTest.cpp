@@ -112,7 +112,7 @@ TEST_F(ReadoutTest, TheTooltipWindowServesOnlyItsOwnEditor)
 {
     // Tips are only given while the plug-in's window is in front.
     editor->toFront(true);
-    testing_support::pumpMessages(50);
+    ASSERT_TRUE(testing_support::pumpMessagesUntil([] { return juce::Process::isForegroundProcess(); }));
     EditorTooltipWindow tips(*editor);
     auto& knob = editor->effectPanel.filterPanel().cutOff;
     EXPECT_EQ(tips.getTipFor(knob), describeStem(Stem::CutOff));

@@ -1,6 +1,7 @@
 // Undo and redo from the editor's keys, one step per user action made through the window, and the line menu
 // on a line's number.
 
+#include "DrawnPatterns.h"
 #include "EditorFixture.h"
 #include "editor/GlobalPanel.h"
 #include "UserState.h"
@@ -101,6 +102,7 @@ const WindowAction windowActions[] = {
      [](EditorHistory& t)
      {
          panCurveWithThreePoints(t);
+         testing_support::drawPatterns(t.plugIn(), 41);
          for (int line = 0; line < numLines; ++line)
          {
              testing_support::setPlain(t.plugIn(), lineParameterID(Stem::GridNum, line), 9.0f);

@@ -77,6 +77,15 @@ juce::MemoryBlock drawnState()
     for (int step = 0; step < numBlocks; step += 5)
         processor.setStepValueAndTellHost(step % numLines, step, {step * 3, 100 - step * 3, 1 + step % 4});
     processor.setSeedAndTellHost(0xFFFFFFFFFFFFFFFFull);
+    // Entries in every pattern, so the damage reaches the patterns' child as often as the rest.
+    processor.editPatternsAndTellHost(
+        [](engine::PatternStore& store)
+        {
+            for (int pattern = 0; pattern < engine::PatternStore::numPatterns; ++pattern)
+                for (int step = pattern % 3; step < numBlocks; step += 3)
+                    store.setStep(pattern, step % numLines, step,
+                                  {step % 2 == 0, {step * 3, 100 - pattern, 1 + step % 4}});
+        });
     juce::MemoryBlock block;
     processor.getStateInformation(block);
     return block;
@@ -94,6 +103,14 @@ void expectStepsInRange(const stepRecords::Grid& steps)
     for (const auto& line : steps)
         for (const auto& step : line)
             ASSERT_EQ(step, step.clamped());
+}
+
+void expectPatternsInRange(const stepRecords::Patterns& patterns)
+{
+    for (const auto& pattern : patterns)
+        for (const auto& line : pattern)
+            for (const auto& step : line)
+                ASSERT_EQ(step.value, step.value.clamped());
 }
 } // namespace
 
@@ -134,6 +151,8 @@ TEST(Fuzz, MutatedPresetsFilesNeverBreakTheReader)
     program.steps[1][7] = {40, 60, 3};
     program.steps[4][31] = {0, 0, 4};
     program.seed = 0xFFFFFFFFFFFFFFFFull;
+    program.patterns[0][1][7] = {true, {40, 60, 3}};
+    program.patterns[15][4][31] = {false, {0, 0, 4}};
     const auto text = juce::JSON::toString(presets::toJson({program, BramblewayProgram("Two")}), false, 15);
     const juce::MemoryBlock valid(text.toRawUTF8(), text.getNumBytesAsUTF8());
     juce::Random random(2);
@@ -149,7 +168,10 @@ TEST(Fuzz, MutatedPresetsFilesNeverBreakTheReader)
                 for (const auto& curve : line)
                     ASSERT_LE(curve.size(), (size_t) presets::maxBreakpoints);
         for (const auto& p : programs)
+        {
             expectStepsInRange(p.steps);
+            expectPatternsInRange(p.patterns);
+        }
         ++rounds;
     }
     EXPECT_GT(rounds, 10);

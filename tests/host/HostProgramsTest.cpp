@@ -1,7 +1,9 @@
 // The host's program list while other instances change the presets file under a loaded instance.
 
 #include "MessagePump.h"
+#include "PatternEntries.h"
 #include "PluginHost.h"
+#include "StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -38,21 +40,30 @@ bool reaches(const juce::AudioProcessorParameter& parameter, float value, int mi
     } while (juce::Time::getMillisecondCounter() < end);
     return false;
 }
+
+// A bundle of its own: the built one's presets stay as they are.
+class HostPrograms : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folderName.getFile().createDirectory().wasOk());
+        ASSERT_TRUE(bundle.copyDirectoryTo(copy));
+    }
+    void TearDown() override
+    {
+        plugin = nullptr;
+        folderName.getFile().deleteRecursively();
+    }
+
+    juce::TemporaryFile folderName;
+    const juce::File copy = folderName.getFile().getChildFile(bundle.getFileName());
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
 } // namespace
 
-TEST(HostPrograms, StayAsLoadedAndEachFindsItsPresetWhereverItHasMoved)
+TEST_F(HostPrograms, StayAsLoadedAndEachFindsItsPresetWhereverItHasMoved)
 {
-    // A bundle of its own: the built one's presets stay as they are.
-    juce::TemporaryFile folderName;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    const juce::ScopeGuard cleanUp{[&]
-                                   {
-                                       plugin = nullptr;
-                                       folderName.getFile().deleteRecursively();
-                                   }};
-    const auto copy = folderName.getFile().getChildFile(bundle.getFileName());
-    ASSERT_TRUE(folderName.getFile().createDirectory().wasOk());
-    ASSERT_TRUE(bundle.copyDirectoryTo(copy));
     ASSERT_TRUE(brambleway::loadVst3(copy, 48000.0, 512, plugin).wasOk());
 
     ASSERT_TRUE(removeFirstPreset(copy.getChildFile("BramblewayPresetsV3.json")));
@@ -69,4 +80,60 @@ TEST(HostPrograms, StayAsLoadedAndEachFindsItsPresetWhereverItHasMoved)
 
     plugin->setCurrentProgram(1);
     EXPECT_FALSE(reaches(*effect, reverb, 1000)) << "Gated Hall is gone: nothing applied";
+}
+
+namespace
+{
+// Whether the plug-in's patterns come to hold these entries within the time given.
+bool patternsReach(juce::AudioPluginInstance& plugin, const juce::StringArray& entries, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    do
+    {
+        brambleway::pumpMessages(10);
+        const auto block = brambleway::stateBlockOf(plugin, brambleway::PluginFormat::vst3);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+        if (xml != nullptr && testing_support::patternEntriesIn(*xml) == entries)
+            return true;
+    } while (juce::Time::getMillisecondCounter() < end);
+    return false;
+}
+} // namespace
+
+TEST_F(HostPrograms, APatternedProgramBringsEveryPatternAndAnOlderOneItsBlocksAsPatternOne)
+{
+    using namespace testing_support;
+
+    // Two records after the factory ones, made from the first: one with sixteen patterns, one without
+    // the key, as written before patterns.
+    const auto presetsFile = copy.getChildFile("BramblewayPresetsV3.json");
+    auto json = juce::JSON::parse(juce::String(presetsFile.loadFileAsString().toRawUTF8()));
+    auto* records = json.getProperty("Presets", {}).getArray();
+    ASSERT_NE(records, nullptr);
+    const auto first = records->getFirst();
+    const auto entries = drawnPatternEntries(31);
+    auto patterned = juce::JSON::parse(juce::JSON::toString(first));
+    patterned.getDynamicObject()->setProperty("PresetName", "Patterned");
+    patterned.getDynamicObject()->setProperty("Patterns", patternEntriesJson(entries));
+    auto older = juce::JSON::parse(juce::JSON::toString(first));
+    older.getDynamicObject()->setProperty("PresetName", "Older");
+    older.getDynamicObject()->removeProperty("Patterns");
+    older.getDynamicObject()->removeProperty("StepValues");
+    std::vector<PatternEntry> olderEntries;
+    for (int line = 0; line < 5; ++line)
+        for (int step = 0; step < 32; ++step)
+            if ((int) older.getProperty("block" + juce::String(line) + juce::String(step), {}) == 1)
+                olderEntries.push_back({0, line, step, 1, 100, 100, 1});
+    ASSERT_FALSE(olderEntries.empty());
+    records->add(patterned);
+    records->add(older);
+    ASSERT_TRUE(presetsFile.replaceWithText(juce::JSON::toString(json)));
+
+    ASSERT_TRUE(brambleway::loadVst3(copy, 48000.0, 512, plugin).wasOk());
+    const int count = plugin->getNumPrograms();
+    ASSERT_EQ(plugin->getProgramName(count - 2), "Patterned");
+    plugin->setCurrentProgram(count - 2);
+    EXPECT_TRUE(patternsReach(*plugin, textOf(entries), 5000));
+    plugin->setCurrentProgram(count - 1);
+    EXPECT_TRUE(patternsReach(*plugin, textOf(olderEntries), 5000)) << "patterns 2 to 16 empty";
 }

@@ -3,10 +3,13 @@
 
 #include "HostSpy.h"
 #include "MessagePump.h"
+#include "PatternEntries.h"
 #include "PluginHost.h"
+#include "StateBlock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -199,4 +202,39 @@ TEST(HostedState, TheProgramChosenAfterAProjectWasOpenedIsSavedWithIt)
     const auto saved = pluginStateIn(stateOf(*reopened));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->getStringAttribute("savedPresetNo"), "4");
+}
+
+TEST(HostedState, EverySixteenPatternsComeBackWithTheProjectWhichShowsTheOneItPlays)
+{
+    using namespace testing_support;
+    const auto entries = drawnPatternEntries(21);
+    auto saved = load();
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(brambleway::setParameterFromText(*brambleway::findParameter(*saved, "PATTERN"), "7").wasOk());
+    ASSERT_TRUE(brambleway::editStateBlock(*saved, brambleway::PluginFormat::vst3,
+                                           [&entries](juce::XmlElement& root)
+                                           { replacePatterns(root, entries); })
+                    .wasOk());
+    const auto project = stateOf(*saved);
+
+    auto reopened = load();
+    ASSERT_NE(reopened, nullptr);
+    restore(*reopened, project);
+    const auto xml = pluginStateIn(stateOf(*reopened));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(patternEntriesIn(*xml), textOf(entries));
+
+    for (int line = 0; line < 5; ++line)
+        for (int step = 0; step < 32; ++step)
+        {
+            const auto on = std::any_of(entries.begin(), entries.end(),
+                                        [&](const PatternEntry& entry) {
+                                            return entry.pattern == 6 && entry.line == line &&
+                                                   entry.step == step && entry.on == 1;
+                                        });
+            auto* block =
+                brambleway::findParameter(*reopened, "block" + juce::String(line) + juce::String(step));
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(block->getValue(), on ? 1.0f : 0.0f) << "block " << line << "/" << step;
+        }
 }

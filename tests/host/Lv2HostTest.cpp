@@ -3,6 +3,7 @@
 
 #include "DemoSignal.h"
 #include "MessagePump.h"
+#include "PatternEntries.h"
 #include "PluginHost.h"
 #include "ShellCommand.h"
 #include "StateBlock.h"
@@ -257,13 +258,18 @@ TEST(Lv2Bundle, AStateSavedInOneFormatLoadsIntoTheOtherWholeWithItsAutomationLin
         xml->setAttribute("ModCutOff2" + juce::String(point) + "x", x);
         xml->setAttribute("ModCutOff2" + juce::String(point) + "y", y);
     }
-    // Two steps away from their defaults, and a seed beyond what a double holds exactly.
+    // Two steps away from their defaults, and a seed beyond what a double holds exactly. The steps live in
+    // the patterns: they go into the one the moved PATTERN asks for, which the block's step values show.
     auto* steps = xml->getChildByName("STEPVALUES");
     ASSERT_NE(steps, nullptr);
     steps->setAttribute("seed", "18446744073709551557");
+    auto* patterns = xml->getChildByName("PATTERNS");
+    ASSERT_NE(patterns, nullptr);
+    const int requested = xml->getChildByAttribute("id", "PATTERN")->getIntAttribute("value") - 1;
     for (const auto& [line, step, level] : {std::tuple{1, 3, 40}, std::tuple{4, 31, 0}})
     {
-        auto* entry = steps->createNewChildElement("STEP");
+        auto* entry = patterns->createNewChildElement("STEP");
+        entry->setAttribute("pattern", requested);
         entry->setAttribute("line", line);
         entry->setAttribute("step", step);
         entry->setAttribute("level", level);
@@ -309,6 +315,7 @@ TEST(BothBundles, AStateFromBeforeStepValuesSoundsAsInAFreshInstanceWhateverStep
         const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
         ASSERT_NE(xml, nullptr);
         xml->deleteAllChildElementsWithTagName("STEPVALUES");
+        xml->deleteAllChildElementsWithTagName("PATTERNS");
         juce::MemoryBlock older;
         juce::AudioProcessor::copyXmlToBinary(*xml, older);
 
@@ -316,21 +323,27 @@ TEST(BothBundles, AStateFromBeforeStepValuesSoundsAsInAFreshInstanceWhateverStep
         auto stepped = load(format);
         ASSERT_NE(fresh, nullptr);
         ASSERT_NE(stepped, nullptr);
-        ASSERT_TRUE(brambleway::editStepValues(*stepped, format,
-                                               [](juce::XmlElement& steps)
+        // Steps of every pattern away from their defaults.
+        ASSERT_TRUE(
+            brambleway::editStateBlock(*stepped, format,
+                                       [](juce::XmlElement& root)
+                                       {
+                                           root.getChildByName("STEPVALUES")->setAttribute("seed", "3");
+                                           auto* patterns = root.getChildByName("PATTERNS");
+                                           for (int pattern = 0; pattern < 16; ++pattern)
+                                               for (int step = 0; step < 32; ++step)
                                                {
-                                                   steps.setAttribute("seed", "3");
-                                                   for (int step = 0; step < 32; ++step)
-                                                   {
-                                                       auto* entry = steps.createNewChildElement("STEP");
-                                                       entry->setAttribute("line", step % 5);
-                                                       entry->setAttribute("step", step);
-                                                       entry->setAttribute("level", 20);
-                                                       entry->setAttribute("chance", 0);
-                                                       entry->setAttribute("repeats", 4);
-                                                   }
-                                               })
-                        .wasOk());
+                                                   auto* entry = patterns->createNewChildElement("STEP");
+                                                   entry->setAttribute("pattern", pattern);
+                                                   entry->setAttribute("line", step % 5);
+                                                   entry->setAttribute("step", step);
+                                                   entry->setAttribute("on", 1);
+                                                   entry->setAttribute("level", 20);
+                                                   entry->setAttribute("chance", 0);
+                                                   entry->setAttribute("repeats", 4);
+                                               }
+                                       })
+                .wasOk());
         for (auto* plugin : {fresh.get(), stepped.get()})
             ASSERT_TRUE(brambleway::restoreStateBlock(*plugin, format, older).wasOk());
 
@@ -343,6 +356,9 @@ TEST(BothBundles, AStateFromBeforeStepValuesSoundsAsInAFreshInstanceWhateverStep
             << "every step at its defaults";
         EXPECT_EQ(restored->getChildByName("STEPVALUES")->getStringAttribute("seed"), "3")
             << "the seed stays";
+        ASSERT_NE(restored->getChildByName("PATTERNS"), nullptr);
+        for (const auto* entry : restored->getChildByName("PATTERNS")->getChildIterator())
+            EXPECT_EQ(entry->getIntAttribute("pattern"), 0) << "patterns 2 to 16 are empty";
 
         const auto input = brambleway::makeDemoSignal(sampleRate, 120.0, 2);
         const auto expected = renderThrough(*fresh, input, 120.0, true, 512);
@@ -457,4 +473,40 @@ TEST(BothBundles, NotesRunTheLinesOnTheirSamplesInBothFormats)
                     starts.push_back(start);
             EXPECT_EQ(starts, c.starts);
         }
+
+TEST(BothBundles, EverySixteenPatternsTravelThroughTheStateOfEitherFormatAndIntoTheOther)
+{
+    using namespace testing_support;
+    const auto entries = drawnPatternEntries(8);
+    const auto input = brambleway::makeDemoSignal(sampleRate, 120.0, 1);
+    for (const auto& [from, to] : {std::pair{PluginFormat::vst3, PluginFormat::vst3},
+                                   {PluginFormat::lv2, PluginFormat::lv2},
+                                   {PluginFormat::vst3, PluginFormat::lv2},
+                                   {PluginFormat::lv2, PluginFormat::vst3}})
+    {
+        SCOPED_TRACE(brambleway::nameOf(from) + " to " + brambleway::nameOf(to));
+        auto source = load(from);
+        auto target = load(to);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(target, nullptr);
+        // Through the state alone: a value an LV2 host sets reaches the plug-in rounded by its port.
+        ASSERT_TRUE(brambleway::editStateBlock(
+                        *source, from,
+                        [&entries](juce::XmlElement& root)
+                        {
+                            replacePatterns(root, entries);
+                            root.getChildByAttribute("id", "PATTERN")->setAttribute("value", 12);
+                        })
+                        .wasOk());
+
+        ASSERT_TRUE(
+            brambleway::restoreStateBlock(*target, to, brambleway::stateBlockOf(*source, from)).wasOk());
+        const auto block = brambleway::stateBlockOf(*target, to);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+        ASSERT_NE(xml, nullptr);
+        EXPECT_EQ(patternEntriesIn(*xml), textOf(entries));
+        EXPECT_TRUE(sameBits(renderThrough(*target, input, 120.0, true, 512),
+                             renderThrough(*source, input, 120.0, true, 512)))
+            << "pattern 12 plays alike";
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "DemoSignal.h"
 #include "MessagePump.h"
+#include "PatternEntries.h"
 #include "PluginHost.h"
 #include "ShellCommand.h"
 #include "StateBlock.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -209,6 +211,13 @@ TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
         {{"-i", "good.wav", "-o", "out.wav", "--seed", "-1"}, "--seed must be"},
         {{"-i", "good.wav", "-o", "out.wav", "--seed", "18446744073709551616"}, "--seed must be"},
         {{"-i", "good.wav", "-o", "out.wav", "--seed", "0x10"}, "--seed must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--edit-pattern", "0"}, "--edit-pattern must be a whole number"},
+        {{"-i", "good.wav", "-o", "out.wav", "--edit-pattern", "17"},
+         "--edit-pattern must be a whole number"},
+        {{"-i", "good.wav", "-o", "out.wav", "--edit-pattern", "2.5"},
+         "--edit-pattern must be a whole number"},
+        {{"-i", "good.wav", "-o", "out.wav", "--edit-pattern", "third"},
+         "--edit-pattern must be a whole number"},
         {{"-i", "good.wav", "-o", "out.wav", "--at", "0:GLOBALDRYWET=0"}, "--at bar must be"},
         {{"-i", "good.wav", "-o", "out.wav", "--at", "-1:GLOBALDRYWET=0"}, "--at bar must be"},
         {{"-i", "good.wav", "-o", "out.wav", "--at", ".2:GLOBALDRYWET=0"}, "--at bar must be"},
@@ -547,8 +556,9 @@ TEST_F(RenderCli, PresetsCarryStepsAndSeedAndOlderOnesLeaveEveryStepAtItsDefault
         auto json = juce::JSON::parse(juce::String(presetsFile.loadFileAsString().toRawUTF8()));
         auto* records = json.getProperty("Presets", {}).getArray();
         ASSERT_NE(records, nullptr);
+        // Such a file has no patterns either: its blocks and step values are pattern 1.
         for (auto& record : *records)
-            for (const auto* key : {"StepValues", "StepSeed"})
+            for (const auto* key : {"StepValues", "StepSeed", "Patterns"})
                 record.getDynamicObject()->removeProperty(key);
         auto stepped = juce::JSON::parse(juce::JSON::toString(records->getFirst()));
         stepped.getDynamicObject()->setProperty("PresetName", "Stepped");
@@ -585,6 +595,106 @@ TEST_F(RenderCli, PresetsCarryStepsAndSeedAndOlderOnesLeaveEveryStepAtItsDefault
         EXPECT_EQ(afterNew->getStringAttribute("seed"), "18446744073709551557");
     }
 }
+
+namespace
+{
+// Samples in a sixteenth note at 120 bpm and 48 kHz, and the sixteenths in the two bars rendered; the
+// first bar also carries the mix's ramp from the start, so only the second is judged.
+constexpr int sixteenth = 6000;
+constexpr int sixteenths = 32;
+constexpr int firstJudged = 16;
+
+// How far each sixteenth of the render is open, as the gain it put on a steady input: the output's
+// saturation undone, averaged away from the block envelope's rise and fall.
+std::vector<double> openings(const juce::AudioBuffer<float>& output, float input)
+{
+    std::vector<double> gains;
+    for (int k = 0; k < sixteenths; ++k)
+    {
+        double sum = 0.0;
+        for (int i = k * sixteenth + 200; i < (k + 1) * sixteenth - 200; ++i)
+            sum += std::atanh((double) output.getSample(0, i)) / input;
+        gains.push_back(sum / (sixteenth - 400));
+    }
+    return gains;
+}
+
+double loudestAway(const juce::AudioBuffer<float>& output, int k)
+{
+    return output.getMagnitude(0, k * sixteenth, sixteenth);
+}
+} // namespace
+
+TEST_F(RenderCli, BlocksAndStepsAfterEditPatternGoIntoThatPatternWhichPlaysOnceChosen)
+{
+    // Only line 1 has blocks, and no effect to ring on: sixteenth k of the render is open at its level when
+    // step k % 16 of the pattern playing is on, and closed (silent) otherwise. The grid is 16 steps of
+    // sixteenths.
+    constexpr float steady = 0.1f;
+    juce::AudioBuffer<float> input(2, sixteenths * sixteenth);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill(input.getWritePointer(ch), steady, input.getNumSamples());
+    writeWav(folder.getChildFile("steady.wav"), input, 48000.0, 32);
+
+    struct Case
+    {
+        const char* output;
+        juce::StringArray arguments;
+        std::map<int, double> open; // step of the pattern playing: its level
+    };
+    const auto patternThree = [](juce::StringArray more)
+    {
+        juce::StringArray arguments{"--edit-pattern", "3", "--set", "block00=1", "--step", "0:0=50,100,1"};
+        arguments.addArray(more);
+        return arguments;
+    };
+    const Case cases[] = {
+        {"full.wav", {"--set", "block00=1"}, {{0, 1.0}}},
+        {"three.wav", patternThree({"--set", "PATTERN=3"}), {{0, 0.5}}},
+        {"three-lv2.wav", patternThree({"--set", "PATTERN=3", "--format", "lv2"}), {{0, 0.5}}},
+        {"one.wav", patternThree({}), {}},
+        {"three-after.wav",
+         {"--set", "block04=1", "--edit-pattern", "3", "--set", "block00=1", "--set", "PATTERN=3"},
+         {{0, 1.0}}},
+        {"one-before.wav", {"--set", "block04=1", "--edit-pattern", "3", "--set", "block00=1"}, {{4, 1.0}}},
+    };
+
+    double fullGain = 0.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.output);
+        auto arguments = c.arguments;
+        arguments.addArray({"-i", "steady.wav", "-o", c.output, "-q", "--save-state", "saved.state", "--set",
+                            "EFFECT0=NO EFFECT"});
+        const auto run = runRenderer(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto output = readWav(folder.getChildFile(c.output));
+        ASSERT_EQ(output.getNumSamples(), input.getNumSamples());
+
+        const auto gains = openings(output, steady);
+        if (fullGain == 0.0)
+            fullGain = gains[firstJudged];
+        ASSERT_GT(fullGain, 0.1);
+        for (int k = firstJudged; k < sixteenths; ++k)
+        {
+            const auto open = c.open.find(k % 16);
+            if (open == c.open.end())
+                EXPECT_LT(loudestAway(output, k), 1e-6) << "sixteenth " << k << " is closed";
+            else
+                EXPECT_NEAR(gains[(size_t) k], open->second * fullGain, 1e-4) << "sixteenth " << k;
+        }
+    }
+
+    // The last render's state: pattern 1 holds the block set before the flag, pattern 3 the one after.
+    juce::MemoryBlock block;
+    ASSERT_TRUE(brambleway::readStateFile(folder.getChildFile("saved.state"), block).wasOk());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(testing_support::patternEntriesIn(*xml),
+              juce::StringArray({"0/0/4: on 1 level 100 chance 100 repeats 1",
+                                 "2/0/0: on 1 level 100 chance 100 repeats 1"}));
+}
+
 
 namespace
 {

@@ -3,12 +3,15 @@
 // --gtest_filter='Concurrency.*'.
 
 #include "AudioThread.h"
+#include "DrawnPatterns.h"
 #include "EffectModulationPanel.h"
 #include "HeldLineRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 using testing_support::AudioThread;
 using testing_support::EngineRig;
@@ -178,6 +181,31 @@ TEST(Concurrency, MessageThreadChangesTheSecondGroupOfEffectsWhileTheyProcess)
     for (int round = 0; juce::Time::getMillisecondCounter() < until || audio.blocks() < 100; ++round)
     {
         work(round);
+        testing_support::pumpMessages(1);
+    }
+    EXPECT_GE(audio.stop(), 100);
+}
+
+TEST(Concurrency, MessageThreadRestoresStatesWithOtherPatternsWhileTheAudioThreadPlaysThem)
+{
+    EngineRig rig(48000.0, 256);
+    // Two projects whose sixteen patterns differ, each asking for another of them.
+    std::vector<juce::MemoryBlock> states;
+    for (int seed : {1, 2})
+    {
+        testing_support::drawPatterns(rig.processor, seed);
+        rig.set("PATTERN", (float) (4 * seed));
+        rig.set("PATTERNQUANT", 0.0f);
+        rig.processor.getStateInformation(states.emplace_back());
+    }
+
+    AudioThread audio(rig);
+    const auto until = juce::Time::getMillisecondCounter() + 1500;
+    for (int round = 0; juce::Time::getMillisecondCounter() < until || audio.blocks() < 100; ++round)
+    {
+        const auto& state = states[(size_t) round % states.size()];
+        rig.processor.setStateInformation(state.getData(), (int) state.getSize());
+        rig.processor.pinEditingPattern(round % 3 == 0 ? std::optional<int>(round % 16) : std::nullopt);
         testing_support::pumpMessages(1);
     }
     EXPECT_GE(audio.stop(), 100);

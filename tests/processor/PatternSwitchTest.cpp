@@ -330,9 +330,8 @@ TEST_F(PatternPlay, TheAudioThreadWritesNoParameterAndTheMessageThreadThenShowsT
     EXPECT_EQ(rig.processor.playingPattern(), 4);
     EXPECT_TRUE(recorder.threads.empty()) << recorder.threads.size() << " parameter writes during the switch";
 
-    // One timer tick later the block parameters show pattern 5, set on this thread without gestures.
-    testing_support::pumpMessages(40);
-    EXPECT_EQ(rig.processor.editingPattern(), 4);
+    // At the timer's next tick the block parameters show pattern 5, set on this thread without gestures.
+    EXPECT_TRUE(testing_support::pumpMessagesUntil([&] { return rig.processor.editingPattern() == 4; }));
     for (int line = 0; line < numLines; ++line)
         for (int block = 0; block < numBlocks; ++block)
             ASSERT_EQ(rig.processor.blockValue(line, block) == 1.0f,

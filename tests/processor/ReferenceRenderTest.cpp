@@ -5,6 +5,7 @@
 // (BRAMBLEWAY_PRINT_RENDERS=1 prints the new checksums).
 
 #include "EngineRig.h"
+#include "OlderStates.h"
 
 #include <cmath>
 #include <cstdint>
@@ -170,4 +171,34 @@ TEST_P(ReferenceRender, SoundsAsBefore)
 
 INSTANTIATE_TEST_SUITE_P(EveryEffectAndOption, ReferenceRender, testing::ValuesIn(patches),
                          [](const auto& test) { return juce::String(test.index).toStdString(); });
+
+// A patch saved by the build before patterns, opened over an instance that was playing another pattern
+// of its own, plays the patch as the table has it.
+TEST(ReferenceRenderOfAnOlderProject, SoundsAsBefore)
+{
+    for (const auto* patch : {&patches[0], &patches[4], &patches[44]})
+    {
+        EngineRig saved(patch->sampleRate, patch->blockSize, patch->channels);
+        setUpLines(saved, *patch);
+        if (patch->automated)
+            automateEverything(saved.processor);
+        juce::MemoryBlock block;
+        saved.processor.getStateInformation(block);
+        const auto older = testing_support::beforePatterns(block);
+
+        EngineRig rig(patch->sampleRate, patch->blockSize, patch->channels);
+        rig.processor.editPatternsAndTellHost(
+            [](engine::PatternStore& store)
+            {
+                for (int line = 0; line < numLines; ++line)
+                    for (int step = 0; step < numBlocks; ++step)
+                        store.setStep(2, line, step, {true, {60, 100, 2}});
+            });
+        rig.set("PATTERN", 3.0f);
+        rig.processor.setStateInformation(older.getData(), (int) older.getSize());
+        const auto samples = (juce::int64)(1.5 * patch->sampleRate);
+        EXPECT_EQ(checksum(rig.run(samples, testSignal, patch->blockSize), patch->channels), patch->checksum)
+            << patch->name;
+    }
+}
 } // namespace

@@ -3,12 +3,16 @@
 #include "PresetFunctions.h"
 #include "ProcessorHarness.h"
 #include "EngineRig.h"
+#include "DrawnPatterns.h"
+#include "OlderStates.h"
 #include "UserState.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
+using testing_support::beforePatterns;
+using testing_support::drawPatterns;
 using testing_support::plainValue;
 using testing_support::setPlain;
 
@@ -79,14 +83,19 @@ TEST_F(State, BlockIsTheFrameworksXmlBlockWithEveryCurve)
 
     const auto xml = juce::parseXML(text);
     ASSERT_NE(xml, nullptr);
-    // The parameters, then the step values: none away from the defaults yet, and the instance's seed.
-    EXPECT_EQ(xml->getNumChildElements(), numParameters + 1);
+    // The parameters, then the step values: none away from the defaults yet, and the instance's seed; then
+    // the patterns, all empty yet.
+    EXPECT_EQ(xml->getNumChildElements(), numParameters + 2);
     EXPECT_EQ(xml->getChildElement(0)->getTagName(), "PARAM");
     const auto* steps = xml->getChildElement(numParameters);
     ASSERT_NE(steps, nullptr);
     EXPECT_EQ(steps->getTagName(), "STEPVALUES");
     EXPECT_EQ(steps->getStringAttribute("seed"), juce::String(std::to_string(processor->seed())));
     EXPECT_EQ(steps->getNumChildElements(), 0);
+    const auto* patterns = xml->getChildElement(numParameters + 1);
+    ASSERT_NE(patterns, nullptr);
+    EXPECT_EQ(patterns->getTagName(), "PATTERNS");
+    EXPECT_EQ(patterns->getNumChildElements(), 0);
     int counts = 0, coordinates = 0;
     for (int i = 0; i < xml->getNumAttributes(); ++i)
     {
@@ -408,6 +417,7 @@ TEST_F(State, EveryParameterReportsExactlyWhatTheRestoredStateOrProgramHolds)
     source->saveProgram("Everything");
 
     // What the host must read back: the normalised form of each stored plain value; on/off ones 0 or 1.
+    // The blocks show the pattern PATTERN asks for, which need not be the one they showed when saved.
     std::vector<float> expected;
     const auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
     ASSERT_NE(xml, nullptr);
@@ -418,7 +428,15 @@ TEST_F(State, EveryParameterReportsExactlyWhatTheRestoredStateOrProgramHolds)
         const auto* child = xml->getChildByAttribute("id", id);
         ASSERT_NE(child, nullptr) << id;
         ASSERT_EQ((float) child->getDoubleAttribute("value"), stored) << id;
-        expected.push_back(ranged(parameter).convertTo0to1(stored));
+        if (id.startsWith("block"))
+        {
+            const int line = id[5] - '0', block = id.substring(6).getIntValue();
+            ASSERT_EQ(id, blockParameterID(line, block));
+            expected.push_back(source->stepStore().step(source->requestedPattern(), line, block).on ? 1.0f
+                                                                                                    : 0.0f);
+        }
+        else
+            expected.push_back(ranged(parameter).convertTo0to1(stored));
     }
     ASSERT_EQ(expected.size(), (size_t) numParameters);
 
@@ -612,6 +630,8 @@ TEST(OlderState, SoundsAsAFreshInstanceWhateverStepValuesItReplaces)
     const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
     ASSERT_NE(xml, nullptr);
     xml->deleteAllChildElementsWithTagName("STEPVALUES");
+    // Nor had it patterns, which came later still.
+    xml->deleteAllChildElementsWithTagName("PATTERNS");
     juce::AudioProcessor::copyXmlToBinary(*xml, block);
 
     setEveryStep(older.processor, {30, 0, 3});
@@ -622,5 +642,114 @@ TEST(OlderState, SoundsAsAFreshInstanceWhateverStepValuesItReplaces)
     const auto expected = fresh.run(samples, testing_support::music);
     const auto actual = older.run(samples, testing_support::music);
     for (int ch = 0; ch < fresh.channels; ++ch)
+        EXPECT_TRUE(actual.output[ch] == expected.output[ch]) << "channel " << ch;
+}
+
+namespace
+{
+using Contents = engine::PatternStore::Contents;
+
+// Whether the block parameters show the pattern's on bits.
+testing::AssertionResult blocksShow(BramblewayAudioProcessor& processor, int pattern)
+{
+    for (int line = 0; line < numLines; ++line)
+        for (int block = 0; block < numBlocks; ++block)
+            if ((processor.blockValue(line, block) == 1.0f) !=
+                processor.stepStore().step(pattern, line, block).on)
+                return testing::AssertionFailure()
+                       << "block " << line << "/" << block << " of pattern " << pattern;
+    return testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(State, EveryPatternTravelsWithStatesAndProgramsWhichShowTheOneTheyAskFor)
+{
+    auto source = makeProcessor();
+    drawPatterns(*source, 11);
+    setPlain(*source, "PATTERN", 6.0f);
+    const auto state = save(*source);
+    source->saveProgram("Patterned");
+    const auto expected = std::make_unique<Contents>(source->stepStore().contents());
+
+    struct Editor
+    {
+        const char* what;
+        std::optional<int> pinned;
+        int editing; // afterwards
+    };
+    for (const auto& carrier : carriers)
+        for (const auto& editor : {Editor{"following", std::nullopt, 5}, Editor{"pinned", 11, 11}})
+        {
+            auto processor = makeProcessor();
+            drawPatterns(*processor, 12);
+            processor->pinEditingPattern(editor.pinned);
+            carrier.apply(*processor, state);
+
+            const auto restored = std::make_unique<Contents>(processor->stepStore().contents());
+            EXPECT_TRUE(*restored == *expected) << carrier.what << ", " << editor.what;
+            EXPECT_EQ(processor->requestedPattern(), 5) << carrier.what << ", " << editor.what;
+            EXPECT_EQ(processor->playingPattern(), 5) << carrier.what << ", " << editor.what;
+            EXPECT_EQ(processor->editingPattern(), editor.editing) << carrier.what << ", " << editor.what;
+            EXPECT_TRUE(blocksShow(*processor, editor.editing)) << carrier.what << ", " << editor.what;
+            // Saved again, nothing is lost to what the blocks showed on the way.
+            auto again = makeProcessor();
+            restore(*again, save(*processor));
+            EXPECT_TRUE(again->stepStore().contents() == *expected) << carrier.what << ", " << editor.what;
+        }
+}
+
+TEST_F(State, AStateFromBeforePatternsIsPatternOneWithTheOthersEmpty)
+{
+    auto source = makeProcessor();
+    for (const auto& [line, block] : {std::pair{0, 0}, {0, 5}, {2, 17}, {4, 31}})
+        setPlain(*source, blockParameterID(line, block), 1.0f);
+    source->setStepValueAndTellHost(0, 5, {40, 60, 2});
+    source->setStepValueAndTellHost(3, 9, {70, 100, 3});
+    const auto older = beforePatterns(save(*source));
+
+    auto processor = makeProcessor();
+    drawPatterns(*processor, 13);
+    setPlain(*processor, "PATTERN", 9.0f);
+    processor->showEditingPattern();
+    restore(*processor, older);
+
+    EXPECT_EQ(processor->requestedPattern(), 0);
+    EXPECT_EQ(processor->editingPattern(), 0);
+    for (int line = 0; line < numLines; ++line)
+        for (int step = 0; step < numBlocks; ++step)
+        {
+            const bool on = (line == 0 && (step == 0 || step == 5)) || (line == 2 && step == 17) ||
+                            (line == 4 && step == 31);
+            const auto value = line == 0 && step == 5   ? engine::StepValue{40, 60, 2}
+                               : line == 3 && step == 9 ? engine::StepValue{70, 100, 3}
+                                                        : engine::StepValue{};
+            ASSERT_EQ(processor->stepStore().step(0, line, step), (engine::PatternStep{on, value}))
+                << line << "/" << step;
+        }
+    for (int pattern = 1; pattern < engine::PatternStore::numPatterns; ++pattern)
+        EXPECT_TRUE(processor->stepStore().isEmpty(pattern)) << pattern;
+    EXPECT_TRUE(blocksShow(*processor, 0));
+}
+
+TEST(OlderState, FromBeforePatternsPlaysAsItDidWhateverPatternsItReplaces)
+{
+    testing_support::EngineRig before, after;
+    for (int line = 0; line < numLines; ++line)
+        for (int block = line; block < numBlocks; block += 3)
+            before.set(blockParameterID(line, block), 1.0f);
+    before.processor.setStepValueAndTellHost(1, 4, {50, 100, 2});
+    juce::MemoryBlock block;
+    before.processor.getStateInformation(block);
+    const auto older = beforePatterns(block);
+
+    drawPatterns(after.processor, 14);
+    after.set("PATTERN", 4.0f);
+    after.set("PATTERNQUANT", 0.0f);
+    after.processor.setStateInformation(older.getData(), (int) older.getSize());
+
+    const auto samples = (juce::int64)(2.0 * before.sampleRate);
+    const auto expected = before.run(samples, testing_support::music);
+    const auto actual = after.run(samples, testing_support::music);
+    for (int ch = 0; ch < before.channels; ++ch)
         EXPECT_TRUE(actual.output[ch] == expected.output[ch]) << "channel " << ch;
 }

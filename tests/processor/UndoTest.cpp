@@ -4,6 +4,7 @@
 #include "HostSpy.h"
 #include "editor/LineOperations.h"
 #include "ProcessorHarness.h"
+#include "DrawnPatterns.h"
 #include "UserState.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +375,34 @@ TEST_P(WholeLineEdit, ReproducesTheLinesPartOfTheStateExactlyAndUndoesInOneStep)
     ASSERT_TRUE(processor.history().undo());
     EXPECT_TRUE(userState(processor) == beforeAll);
     EXPECT_FALSE(processor.history().canUndo());
+}
+
+TEST_P(WholeLineEdit, ChangesTheLinesOfThePatternBeingEditedAndNoOther)
+{
+    const auto& edit = GetParam();
+    juce::TemporaryFile presets;
+    Processor processor(presets.getFile());
+    fillLinesAtRandom(processor, 12);
+    testing_support::drawPatterns(processor, 13);
+    constexpr int edited = 6;
+    processor.pinEditingPattern(edited);
+    using Contents = engine::PatternStore::Contents;
+    const auto before = std::make_unique<Contents>(processor.stepStore().contents());
+
+    edit.perform(processor);
+
+    const auto after = std::make_unique<Contents>(processor.stepStore().contents());
+    for (int pattern = 0; pattern < engine::PatternStore::numPatterns; ++pattern)
+        if (pattern != edited)
+            EXPECT_TRUE((*after)[(size_t) pattern] == (*before)[(size_t) pattern])
+                << "pattern " << pattern + 1;
+    for (int line = 0; line < numLines; ++line)
+    {
+        const int source = edit.source[(size_t) line];
+        const auto expected = source < 0 ? std::array<engine::PatternStep, numBlocks>{}
+                                         : (*before)[(size_t) edited][(size_t) source];
+        EXPECT_TRUE((*after)[(size_t) edited][(size_t) line] == expected) << "line " << line + 1;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, WholeLineEdit, testing::ValuesIn(lineEdits), testing_support::CaseName());

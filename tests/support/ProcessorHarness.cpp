@@ -9,6 +9,18 @@ void pumpMessages(int milliseconds)
     brambleway::pumpMessages(milliseconds);
 }
 
+bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        brambleway::pumpMessages(5);
+    }
+    return true;
+}
+
 int rampLength(juce::LinearSmoothedValue<float> smoother)
 {
     smoother.setCurrentAndTargetValue(0.0f);

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace testing_support
 {
 // Lets the message thread deliver what the processor posted to it.
 void pumpMessages(int milliseconds = 60);
+// Delivers messages until `done` holds, for as long as a loaded machine may need; says whether it held.
+bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000);
 
 // Processors that read and write presets in a folder of their own, removed after the test.
 class PresetsFolderTest : public testing::Test

@@ -7,23 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace testing_support
 {
 // Everything a user can change: every parameter's normalised value, every automation line, every step's
-// values and the seed.
+// values, every pattern and the seed.
 struct UserState
 {
     std::vector<float> values;
     std::array<std::vector<AutomationLine>, numLines> curves;
     stepRecords::Grid steps{};
+    std::shared_ptr<const stepRecords::Patterns> patterns;
     std::uint64_t seed = 0;
 
     bool operator==(const UserState& other) const
     {
-        return values == other.values && curves == other.curves && steps == other.steps && seed == other.seed;
+        return values == other.values && curves == other.curves && steps == other.steps &&
+               *patterns == *other.patterns && seed == other.seed;
     }
 };
 
@@ -34,6 +37,7 @@ inline UserState userState(BramblewayAudioProcessor& processor)
         state.values.push_back(parameter->getValue());
     state.curves = processor.lineAutomation;
     state.steps = stepRecords::gridOf(processor.stepStore());
+    state.patterns = std::make_shared<const stepRecords::Patterns>(processor.stepStore().contents());
     state.seed = processor.seed();
     return state;
 }

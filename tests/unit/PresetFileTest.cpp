@@ -63,6 +63,11 @@ BramblewayProgram drawnProgram(const juce::String& name, int seed)
     }
     // The top bit set: a double would round it.
     program.seed = (std::uint64_t) random.nextInt64() | (1ull << 63);
+    for (auto& pattern : program.patterns)
+        for (int line = 0; line < numLines; ++line)
+            for (int step = random.nextInt(8); step < numBlocks; step += 1 + random.nextInt(8))
+                pattern[(size_t) line][(size_t) step] = {
+                    random.nextBool(), {random.nextInt(101), random.nextInt(101), 1 + random.nextInt(4)}};
     return program;
 }
 
@@ -73,6 +78,7 @@ void expectSamePrograms(const BramblewayProgram& a, const BramblewayProgram& b)
     EXPECT_EQ(a.values, b.values);
     EXPECT_EQ(a.steps, b.steps);
     EXPECT_EQ(a.seed, b.seed);
+    EXPECT_TRUE(a.patterns == b.patterns);
     const AutomationLine flat{{0.0f, 0.5f}, {1.0f, 0.5f}};
     for (int line = 0; line < numLines; ++line)
         for (int k = 1; k < numStems; ++k)
@@ -115,12 +121,13 @@ TEST_F(PresetFile, TextHasTheFixedKeyOrderAndEndsInAZeroByte)
 
     const auto text = juce::String::fromUTF8((const char*) bytes.getData(), (int) bytes.getSize() - 1);
     EXPECT_GT(text.indexOfChar('\n'), 0) << "multi-line";
-    const char* ordered[] = {
-        "\"Presets\"",         "\"PresetName\"",  "\"block00\"",         "\"block031\"",
-        "\"block431\"",        "\"Speed0\"",      "\"ModSpeed0\"",       "\"ModSpeed00x\"",
-        "\"ModSpeed00y\"",     "\"ModSpeed01x\"", "\"Speed1\"",          "\"EFFECT4\"",
-        "\"GlobalRestncBar\"", "\"CutOff0\"",     "\"GLOBALMIXVOLUME\"", "\"GLOBALDRYWET\"",
-        "\"REPEATERWINDOW4\"", "\"SWING4\"",      "\"StepValues\"",      "\"StepSeed\""};
+    const char* ordered[] = {"\"Presets\"",         "\"PresetName\"",      "\"block00\"",
+                             "\"block031\"",        "\"block431\"",        "\"Speed0\"",
+                             "\"ModSpeed0\"",       "\"ModSpeed00x\"",     "\"ModSpeed00y\"",
+                             "\"ModSpeed01x\"",     "\"Speed1\"",          "\"EFFECT4\"",
+                             "\"GlobalRestncBar\"", "\"CutOff0\"",         "\"GLOBALMIXVOLUME\"",
+                             "\"GLOBALDRYWET\"",    "\"REPEATERWINDOW4\"", "\"SWING4\"",
+                             "\"StepValues\"",      "\"StepSeed\"",        "\"Patterns\""};
     int previous = -1;
     for (auto* key : ordered)
     {
@@ -242,6 +249,9 @@ TEST(PresetKeys, TheStepKeysAreNoneAnOlderReaderLooksUp)
     for (const auto& key : keysOf(plain))
         added.removeString(key);
     EXPECT_EQ(added, juce::StringArray({"StepValues", "StepSeed"}));
+    // Every record holds its patterns, empty or not.
+    EXPECT_TRUE(keysOf(plain).contains("Patterns"));
+    added.add("Patterns");
 
     // Older readers look up stems, stems with digits after them, "block" keys and keys from "Mod" on.
     for (const auto& key : added)
@@ -325,6 +335,10 @@ TEST(PresetKeys, ExactEncodingRoundTripsAndRejectsDamage)
                              "18446744073709551617 0 0"};
     for (auto* text : damaged)
         EXPECT_FALSE(presets::decodeExact(text).has_value()) << text;
+    // Bytes that are no UTF-8, as damaged stored data holds them: lead bytes promising more bytes than
+    // follow, at the end and before a space.
+    for (const char* bytes : {"1 0 0\xf8", "1 0\xf0 1", "\xc3", "2 0 0 1 1\xfe\xff"})
+        EXPECT_FALSE(presets::decodeExact(juce::String(juce::CharPointer_UTF8(bytes))).has_value());
 }
 
 TEST_F(PresetFile, AFailedWriteLeavesTheOldFileIntact)

@@ -54,11 +54,16 @@ public:
         program.values[0][(size_t) stem] = legalValue(specOf(stem), value);
         return *this;
     }
-    // One character per step: 'x' sounds, anything else rests.
+    // One character per step: 'x' sounds, anything else rests. Pattern 1 plays; the blocks show it to
+    // builds before patterns.
     Preset& pattern(int line, const char* steps)
     {
         for (int block = 0; block < numBlocks && steps[block] != 0; ++block)
-            program.blockStates[(size_t) line][(size_t) block] = steps[block] == 'x' ? 1 : 0;
+        {
+            const bool on = steps[block] == 'x';
+            program.blockStates[(size_t) line][(size_t) block] = on ? 1 : 0;
+            program.patterns[0][(size_t) line][(size_t) block].on = on;
+        }
         return *this;
     }
     // Points as (position in the loop, value -1..1); stored with y pointing down.

@@ -176,6 +176,7 @@ juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, cons
     return juce::Result::ok();
 }
 
+
 juce::Optional<juce::AudioPlayHead::PositionInfo> FakePlayHead::getPosition() const
 {
     PositionInfo info;

@@ -8,8 +8,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace brambleway
 {
@@ -149,58 +151,144 @@ juce::Result loadState(juce::AudioPluginInstance& plugin, const RenderOptions& o
     return restoreStateBlock(plugin, options.format, block);
 }
 
-// One step's entry in the state's step values, replacing any it had.
-void setStep(juce::XmlElement& stepValues, const StepSetting& setting)
+// The pattern the plug-in edits once it is given this state: the one its PATTERN asks for.
+int editingPatternOf(const juce::XmlElement& root)
 {
-    for (auto* entry : stepValues.getChildWithTagNameIterator("STEP"))
-        if (entry->getIntAttribute("line", -1) == setting.line &&
-            entry->getIntAttribute("step", -1) == setting.step)
-        {
-            stepValues.removeChildElement(entry, true);
-            break;
-        }
-    auto* entry = stepValues.createNewChildElement("STEP");
-    entry->setAttribute("line", setting.line);
-    entry->setAttribute("step", setting.step);
-    entry->setAttribute("level", setting.level);
-    entry->setAttribute("chance", setting.chance);
-    entry->setAttribute("repeats", setting.repeats);
+    const auto* parameter = root.getChildByAttribute("id", "PATTERN");
+    const int pattern =
+        parameter != nullptr ? juce::roundToInt(parameter->getDoubleAttribute("value", 1.0)) : 1;
+    return juce::jlimit(1, numPatterns, pattern) - 1;
 }
 
-// Applies the settings in order; a run of step values and seeds goes through the state block at once.
+// A step's entry in the state's patterns, made with the defaults (off) when it has none.
+juce::XmlElement& patternStep(juce::XmlElement& root, int pattern, int line, int step)
+{
+    auto* patterns = root.getChildByName("PATTERNS");
+    if (patterns == nullptr)
+        patterns = root.createNewChildElement("PATTERNS");
+    for (auto* entry : patterns->getChildWithTagNameIterator("STEP"))
+        if (entry->getIntAttribute("pattern", -1) == pattern && entry->getIntAttribute("line", -1) == line &&
+            entry->getIntAttribute("step", -1) == step)
+            return *entry;
+    auto* entry = patterns->createNewChildElement("STEP");
+    for (const auto& [key, value] : {std::pair{"pattern", pattern},
+                                     {"line", line},
+                                     {"step", step},
+                                     {"on", 0},
+                                     {"level", 100},
+                                     {"chance", 100},
+                                     {"repeats", 1}})
+        entry->setAttribute(key, value);
+    return *entry;
+}
+
+// The line and step a block parameter's ID names ("block<line><step>"); none for any other ID.
+std::optional<std::pair<int, int>> blockPlace(const juce::String& id)
+{
+    for (int line = 0; line < numLines; ++line)
+        for (int step = 0; step < numSteps; ++step)
+            if (id == "block" + juce::String(line) + juce::String(step))
+                return std::pair{line, step};
+    return std::nullopt;
+}
+
+// A change of the state block, made with the others of its run at once.
+using StateEdit = std::function<void(juce::XmlElement& root)>;
+
+StateEdit stepEdit(const StepSetting& setting, std::optional<int> pattern)
+{
+    return [setting, pattern](juce::XmlElement& root)
+    {
+        auto& entry = patternStep(root, pattern.value_or(editingPatternOf(root)), setting.line, setting.step);
+        entry.setAttribute("level", setting.level);
+        entry.setAttribute("chance", setting.chance);
+        entry.setAttribute("repeats", setting.repeats);
+    };
+}
+
+StateEdit seedEdit(const SeedSetting& setting)
+{
+    return [setting](juce::XmlElement& root)
+    {
+        auto* stepValues = root.getChildByName("STEPVALUES");
+        if (stepValues == nullptr)
+            stepValues = root.createNewChildElement("STEPVALUES");
+        stepValues->setAttribute("seed", juce::String(std::to_string(setting.seed)));
+    };
+}
+
+// A block of the chosen pattern, in its parameter's own units; the plug-in plays a block on only at 1.
+juce::Result blockEdit(juce::AudioPluginInstance& plugin, const ParameterSetting& setting, int pattern,
+                       std::pair<int, int> place, StateEdit& edit)
+{
+    auto* parameter = findParameter(plugin, setting.id);
+    if (parameter == nullptr)
+        return juce::Result::fail("unknown parameter: " + setting.id);
+    float normalised = 0.0f;
+    if (auto result = valueFromText(*parameter, setting.value, normalised); result.failed())
+        return result;
+    edit = [pattern, place, on = normalised == 1.0f](juce::XmlElement& root)
+    { patternStep(root, pattern, place.first, place.second).setAttribute("on", on ? 1 : 0); };
+    return juce::Result::ok();
+}
+
+juce::Result setParameter(juce::AudioPluginInstance& plugin, const ParameterSetting& setting)
+{
+    auto* parameter = findParameter(plugin, setting.id);
+    if (parameter == nullptr)
+        return juce::Result::fail("unknown parameter: " + setting.id);
+    return setParameterFromText(*parameter, setting.value);
+}
+
+// Applies the settings in order. Parameters are set as a host sets them; patterns, step values and seeds
+// go through the state block, a run of them at once.
 juce::Result applySettings(juce::AudioPluginInstance& plugin, const RenderOptions& options)
 {
-    const auto& settings = options.settings;
-    for (auto it = settings.begin(); it != settings.end();)
+    std::vector<StateEdit> pending;
+    const auto editState = [&]
     {
-        if (const auto* parameterSetting = std::get_if<ParameterSetting>(&*it))
-        {
-            auto* parameter = findParameter(plugin, parameterSetting->id);
-            if (parameter == nullptr)
-                return juce::Result::fail("unknown parameter: " + parameterSetting->id);
-            if (auto result = setParameterFromText(*parameter, parameterSetting->value); result.failed())
-                return result;
-            ++it;
-            continue;
-        }
-        const auto runEnd = std::find_if(it, settings.end(),
-                                         [](const Setting& setting)
-                                         { return std::holds_alternative<ParameterSetting>(setting); });
-        const auto result = editStepValues(plugin, options.format,
-                                           [&](juce::XmlElement& stepValues)
+        if (pending.empty())
+            return juce::Result::ok();
+        const auto result = editStateBlock(plugin, options.format,
+                                           [&pending](juce::XmlElement& root)
                                            {
-                                               for (auto s = it; s != runEnd; ++s)
-                                                   if (const auto* step = std::get_if<StepSetting>(&*s))
-                                                       setStep(stepValues, *step);
-                                                   else if (const auto* seed = std::get_if<SeedSetting>(&*s))
-                                                       stepValues.setAttribute(
-                                                           "seed", juce::String(std::to_string(seed->seed)));
+                                               for (const auto& edit : pending)
+                                                   edit(root);
                                            });
+        pending.clear();
+        return result;
+    };
+
+    std::optional<int> pattern; // none: the one the plug-in edits
+    for (const auto& setting : options.settings)
+    {
+        auto result = juce::Result::ok();
+        const auto* parameterSetting = std::get_if<ParameterSetting>(&setting);
+        const auto place =
+            parameterSetting != nullptr && pattern ? blockPlace(parameterSetting->id) : std::nullopt;
+        if (const auto* choice = std::get_if<PatternChoice>(&setting))
+            pattern = choice->pattern;
+        else if (place)
+        {
+            StateEdit edit;
+            result = blockEdit(plugin, *parameterSetting, *pattern, *place, edit);
+            if (result.wasOk())
+                pending.push_back(std::move(edit));
+        }
+        else if (parameterSetting != nullptr)
+        {
+            result = editState();
+            if (result.wasOk())
+                result = setParameter(plugin, *parameterSetting);
+        }
+        else if (const auto* step = std::get_if<StepSetting>(&setting))
+            pending.push_back(stepEdit(*step, pattern));
+        else if (const auto* seed = std::get_if<SeedSetting>(&setting))
+            pending.push_back(seedEdit(*seed));
         if (result.failed())
             return result;
-        it = runEnd;
     }
-    return juce::Result::ok();
+    return editState();
 }
 
 juce::AudioChannelSet channelSetOf(int channels)

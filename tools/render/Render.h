@@ -12,6 +12,9 @@
 
 namespace brambleway
 {
+// The plug-in's grid as its state block counts it.
+inline constexpr int numLines = 5, numSteps = 32, numPatterns = 16;
+
 // A parameter ID and a value in its own units.
 struct ParameterSetting
 {
@@ -28,7 +31,12 @@ struct SeedSetting
 {
     std::uint64_t seed = 0;
 };
-using Setting = std::variant<ParameterSetting, StepSetting, SeedSetting>;
+// The pattern that the block and step settings after it write into, as an editor's pinned pattern.
+struct PatternChoice
+{
+    int pattern = 0; // from 0
+};
+using Setting = std::variant<ParameterSetting, StepSetting, SeedSetting, PatternChoice>;
 
 // A parameter change sent as host automation at the start of a beat of 4/4, bar and beat counted from 1.
 struct TimedSetting

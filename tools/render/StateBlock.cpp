@@ -5,7 +5,6 @@ namespace brambleway
 namespace
 {
 constexpr const char* rootTag = "Brambleway";
-constexpr const char* stepValuesTag = "STEPVALUES";
 constexpr const char* vst3Root = "VST3PluginState";
 constexpr const char* vst3Component = "IComponent";
 // The properties JUCE's LV2 wrapper keeps the block and a program number under, after the plug-in's URI.
@@ -98,17 +97,14 @@ juce::Result restoreStateBlock(juce::AudioPluginInstance& plugin, PluginFormat f
     return juce::Result::ok();
 }
 
-juce::Result editStepValues(juce::AudioPluginInstance& plugin, PluginFormat format,
-                            const std::function<void(juce::XmlElement& stepValues)>& edit)
+juce::Result editStateBlock(juce::AudioPluginInstance& plugin, PluginFormat format,
+                            const std::function<void(juce::XmlElement& root)>& edit)
 {
     const auto block = stateBlockOf(plugin, format);
     const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
     if (xml == nullptr)
-        return juce::Result::fail("the plug-in gave no state to set step values in");
-    auto* stepValues = xml->getChildByName(stepValuesTag);
-    if (stepValues == nullptr)
-        stepValues = xml->createNewChildElement(stepValuesTag);
-    edit(*stepValues);
+        return juce::Result::fail("the plug-in gave no state to set patterns or step values in");
+    edit(*xml);
     juce::MemoryBlock edited;
     juce::AudioProcessor::copyXmlToBinary(*xml, edited);
     return restoreStateBlock(plugin, format, edited);

@@ -16,10 +16,10 @@ juce::Result restoreStateBlock(juce::AudioPluginInstance& plugin, PluginFormat f
 // A file holding a Brambleway state block, bare or as either host stores it. Anything else is refused.
 juce::Result readStateFile(const juce::File& file, juce::MemoryBlock& block);
 
-// Changes the plug-in's step values and seed: its state block is taken, the child that holds them is
-// edited, and the block is given back.
-juce::Result editStepValues(juce::AudioPluginInstance& plugin, PluginFormat format,
-                            const std::function<void(juce::XmlElement& stepValues)>& edit);
+// Changes what no parameter holds (patterns, step values, the seed): the plug-in's state block is taken,
+// its XML edited, and the block given back.
+juce::Result editStateBlock(juce::AudioPluginInstance& plugin, PluginFormat format,
+                            const std::function<void(juce::XmlElement& root)>& edit);
 
 // Switches to a program as a host's program change does; the plug-in reads its presets file then.
 juce::Result applyProgram(juce::AudioPluginInstance& plugin, PluginFormat format, int number);

@@ -23,11 +23,15 @@ constexpr const char* usage =
   -s, --set ID=VALUE       set a parameter in its own units, e.g. block00=1, Speed0=8n, CutOff0=800
       --step LINE:STEP=LEVEL,CHANCE,REPEATS
                            set a step's values: LINE 0-4, STEP 0-31, LEVEL and CHANCE in percent
-                           (0-100), REPEATS 1-4, e.g. 0:4=70,50,2; with --set, in the order given
+                           (0-100), REPEATS 1-4, e.g. 0:4=70,50,2; with --set, in the order given;
+                           into the pattern PATTERN asks for, or --edit-pattern's
       --seed N             the seed chance steps play by, a whole number from 0 to 2^64-1
       --at BAR[.BEAT]:ID=VALUE
                            change a parameter at the start of a bar or beat (4/4, counted from 1)
                            during the render, on that sample, e.g. 5:PATTERN=2, 3.2:block04=1
+      --edit-pattern N     the block (--set blockLS=...) and --step settings after it write into
+                           pattern N (1-16), whichever pattern plays; before it, into the pattern
+                           PATTERN asks for; e.g. --edit-pattern 3 --set block00=1 --set PATTERN=3
       --preset NAME|NUMBER apply a stored preset (factory or the user's) before the settings
       --state FILE         load a saved state (from a host or --save-state) before the preset
       --save-state FILE    write the state once the settings are applied and the render is done
@@ -102,12 +106,15 @@ juce::Result parseStep(const juce::String& text, brambleway::StepSetting& step)
         return juce::Result::fail("--step needs LINE:STEP=LEVEL,CHANCE,REPEATS, not \"" + text + "\"");
 
     for (const auto& [part, lowest, highest, what, value] :
-         {std::tuple{place.upToFirstOccurrenceOf(":", false, false), 0, 4, "--step line", &step.line},
-          std::tuple{place.fromFirstOccurrenceOf(":", false, false), 0, 31, "--step step", &step.step},
-          std::tuple{values[0], 0, 100, "--step level", &step.level},
-          std::tuple{values[1], 0, 100, "--step chance", &step.chance},
-          std::tuple{values[2], 1, 4, "--step repeats", &step.repeats}})
-        if (auto result = parseWhole(part, lowest, highest, what, *value); result.failed())
+         {std::tuple{place.upToFirstOccurrenceOf(":", false, false), 0, brambleway::numLines - 1, "line",
+                     &step.line},
+          std::tuple{place.fromFirstOccurrenceOf(":", false, false), 0, brambleway::numSteps - 1, "step",
+                     &step.step},
+          std::tuple{values[0], 0, 100, "level", &step.level},
+          std::tuple{values[1], 0, 100, "chance", &step.chance},
+          std::tuple{values[2], 1, 4, "repeats", &step.repeats}})
+        if (auto result = parseWhole(part, lowest, highest, juce::String("--step ") + what, *value);
+            result.failed())
             return result;
     return juce::Result::ok();
 }
@@ -233,6 +240,13 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
             brambleway::TimedSetting timed;
             result = parseTimedSetting(value, timed);
             options.automation.push_back(timed);
+        }
+        else if (flag == "--edit-pattern")
+        {
+            brambleway::PatternChoice choice;
+            result = parseWhole(value, 1, brambleway::numPatterns, flag, choice.pattern);
+            --choice.pattern;
+            options.settings.push_back(choice);
         }
         else if (flag == "--seed")
         {
