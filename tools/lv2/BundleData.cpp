@@ -123,18 +123,18 @@ std::string rewriteDsp(const std::string& data)
 // for the data to say what it is.
 std::string rewriteManifest(const std::string& data)
 {
-    static const std::regex stateProperty(R"(state:state \[ <([^>]+)>)");
+    static const std::regex stateProperty(R"(state:state \[ (<[^>]+>))");
     std::smatch property;
-    if (!std::regex_search(data, property, stateProperty) ||
-        data.find("<" + property[1].str() + ">\n\ta rdf:Property") != std::string::npos)
+    if (!std::regex_search(data, property, stateProperty))
+        return data;
+    const auto subject = property[1].str() + "\n\ta rdf:Property";
+    if (data.find(subject) != std::string::npos)
         return data;
     return data +
            "@prefix owl:   <http://www.w3.org/2002/07/owl#> .\n"
-           "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n\n"
-           "<" +
-           property[1].str() +
-           ">\n"
-           "\ta rdf:Property , owl:DatatypeProperty ;\n"
+           "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n\n" +
+           subject +
+           " , owl:DatatypeProperty ;\n"
            "\trdfs:label \"program\" ;\n"
            "\trdfs:comment \"The index of the factory preset a preset selects.\" ;\n"
            "\trdfs:range xsd:int .\n";
