@@ -1,5 +1,6 @@
 // The LV2 bundle's data, which LV2 hosts read instead of asking the plug-in: every parameter in the
-// processor's order, with its range, default and, for choices, a scale point per choice at its plain value.
+// processor's order, with its range, default, kind and, for choices, a scale point per choice at its plain
+// value; all of it in the form the LV2 schemas define.
 
 #include "PluginProcessor.h"
 
@@ -12,7 +13,8 @@ const juce::File bundle{BRAMBLEWAY_LV2_BUNDLE_PATH};
 // One "plug:ID" subject of the data, as JUCE writes it: a property per line.
 struct Declared
 {
-    juce::String label;
+    juce::String label, range;
+    juce::StringArray portProperties;
     double defaultValue = 0.0, minimum = 0.0, maximum = 0.0;
     std::vector<std::pair<juce::String, double>> scalePoints;
 };
@@ -39,6 +41,12 @@ std::map<juce::String, Declared> declaredParameters(const juce::String& data)
             continue;
         Declared declared;
         declared.label = quotedAfter(subject, "rdfs:label");
+        declared.range = subject.fromFirstOccurrenceOf("rdfs:range ", false, false)
+                             .upToFirstOccurrenceOf(" ", false, false);
+        declared.portProperties.addTokens(subject.fromFirstOccurrenceOf("lv2:portProperty", false, false)
+                                              .upToFirstOccurrenceOf(";", false, false),
+                                          ", ", "");
+        declared.portProperties.removeEmptyStrings();
         declared.defaultValue = numberAfter(subject, "lv2:default");
         declared.minimum = numberAfter(subject, "lv2:minimum");
         declared.maximum = numberAfter(subject, "lv2:maximum");
@@ -73,6 +81,44 @@ testing::AssertionResult near(double declared, double actual)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << declared << " declared, " << actual << " in the processor";
 }
+
+// How a parameter of each kind states it: the type of its values, and lv2:enumeration for choices only
+// (JUCE's LV2 hosting labels a parameter by its scale points only with it).
+struct Form
+{
+    juce::String range;
+    juce::StringArray portProperties;
+};
+
+Form formOf(const juce::RangedAudioParameter& parameter)
+{
+    if (parameter.isBoolean())
+        return {"atom:Bool", {}};
+    if (dynamic_cast<const juce::AudioParameterInt*>(&parameter) != nullptr)
+        return {"atom:Int", {}};
+    if (dynamic_cast<const juce::AudioParameterChoice*>(&parameter) != nullptr)
+        return {"atom:Float", {"lv2:enumeration"}};
+    return {"atom:Float", {}};
+}
+
+// sord_validate's complaints (one a line) about the bundle's data read beside every schema installed.
+juce::StringArray schemaErrors()
+{
+    juce::StringArray command{"sord_validate", "-l"};
+    for (const auto& folder : {juce::File("/usr/lib/lv2"), bundle})
+        for (const auto& file : folder.findChildFiles(juce::File::findFiles, true, "*.ttl"))
+            command.add(file.getFullPathName());
+    juce::ChildProcess validator;
+    if (!validator.start(command))
+        return {"cannot run sord_validate (./scripts/setup installs it)"};
+    auto lines = juce::StringArray::fromLines(validator.readAllProcessOutput());
+    lines.removeEmptyStrings();
+    juce::StringArray errors;
+    for (const auto& line : lines)
+        if (line.startsWith("error:"))
+            errors.add(line);
+    return errors;
+}
 } // namespace
 
 TEST(Lv2BundleData, DeclaresEveryParameterInOrderWithItsRangeDefaultAndChoices)
@@ -100,6 +146,9 @@ TEST(Lv2BundleData, DeclaresEveryParameterInOrderWithItsRangeDefaultAndChoices)
         const auto& d = declared.at(id);
         const auto& range = parameter.getNormalisableRange();
         EXPECT_EQ(d.label, id);
+        const auto form = formOf(parameter);
+        EXPECT_EQ(d.range, form.range);
+        EXPECT_EQ(d.portProperties, form.portProperties);
         EXPECT_TRUE(near(d.minimum, range.start));
         EXPECT_TRUE(near(d.maximum, range.end));
         EXPECT_TRUE(near(d.defaultValue, range.convertFrom0to1(parameter.getDefaultValue())));
@@ -112,6 +161,76 @@ TEST(Lv2BundleData, DeclaresEveryParameterInOrderWithItsRangeDefaultAndChoices)
             EXPECT_EQ(d.scalePoints[(size_t) k].first, parameter.getText(normalised, 1024));
             EXPECT_TRUE(near(d.scalePoints[(size_t) k].second, range.convertFrom0to1(normalised)))
                 << "point " << k;
+        }
+    }
+}
+
+TEST(Lv2BundleData, ValidatesAgainstTheLv2SchemasButForTheEnumerationOfChoices)
+{
+    BramblewayAudioProcessor processor;
+    juce::StringArray choices;
+    for (auto* parameter : processor.getParameters())
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter))
+            choices.add(choice->getParameterID());
+
+    // The schemas define port properties for ports only; the choices' lv2:enumeration stays for JUCE's hosts.
+    const juce::String uri{"https://brambleway.audio/plugins/brambleway:"};
+    juce::StringArray unexpected;
+    for (const auto& error : schemaErrors())
+    {
+        const auto fields = juce::StringArray::fromTokens(error, "\t", "");
+        const bool choiceEnumeration = fields.size() == 4 && fields[0].contains("lv2core#Port") &&
+                                       fields[1].startsWith(uri) &&
+                                       choices.contains(fields[1].substring(uri.length())) &&
+                                       fields[2] == "http://lv2plug.in/ns/lv2core#portProperty" &&
+                                       fields[3] == "http://lv2plug.in/ns/lv2core#enumeration";
+        if (!choiceEnumeration)
+            unexpected.add(error);
+    }
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.joinIntoString("\n");
+}
+
+TEST(Lv2BundleData, EachKindOfParameterKeepsItsRangeDefaultAndChoices)
+{
+    struct Case
+    {
+        const char* id;
+        const char* range;
+        bool enumeration;
+        double minimum, maximum, defaultValue;
+        std::vector<juce::String> choices; // one a step from the minimum up
+    };
+    const Case cases[] = {
+        {"block00", "atom:Bool", false, 0, 1, 0, {"Off", "On"}},
+        {"GridNum0", "atom:Int", false, 1, 32, 16, {}},
+        {"EFFECT0",
+         "atom:Float",
+         true,
+         0,
+         13,
+         1,
+         {"NO EFFECT", "REVERB", "DELAY", "CHORUS-FLANGER", "DECIMATOR", "Obs-DIST", "PHASER", "PITCH SHIFT",
+          "COMBFILTER", "REPEATER", "VIBRATO", "TREMOLO", "RING MOD.", "DISTORTION"}},
+        {"CutOff0", "atom:Float", false, 20, 20000, 200, {}},
+        {"PATTERN", "atom:Int", false, 1, 16, 1, {}},
+        {"PATTERNQUANT", "atom:Float", true, 0, 4, 3, {"At once", "Step", "Beat", "Bar", "Cycle"}},
+    };
+    const auto declared = declaredParameters(bundle.getChildFile("dsp.ttl").loadFileAsString());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(declared.count(c.id), 1u);
+        const auto& d = declared.at(c.id);
+        EXPECT_EQ(d.range, c.range);
+        EXPECT_EQ(d.portProperties.contains("lv2:enumeration"), c.enumeration);
+        EXPECT_EQ(d.minimum, c.minimum);
+        EXPECT_EQ(d.maximum, c.maximum);
+        EXPECT_EQ(d.defaultValue, c.defaultValue);
+        ASSERT_EQ(d.scalePoints.size(), c.choices.size());
+        for (size_t k = 0; k < c.choices.size(); ++k)
+        {
+            EXPECT_EQ(d.scalePoints[k].first, c.choices[k]);
+            EXPECT_EQ(d.scalePoints[k].second, c.minimum + (double) k);
         }
     }
 }
