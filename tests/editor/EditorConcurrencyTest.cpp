@@ -57,7 +57,7 @@ TEST(Concurrency, EditorOpenAndRepaintingWhileAudioRuns)
                              Stem::LINEVOLATTACK, Stem::GridNum, Stem::LineVolume, Stem::ENVNAME};
     juce::Random audioRandom(17);
     AudioThread audio(rig,
-                      [&](long block)
+                      [&](long block, juce::MidiBuffer& midi)
                       {
                           const auto line = (int) (block % numLines);
                           const int stem = automated[block / numLines % (long) std::size(automated)];
@@ -68,6 +68,12 @@ TEST(Concurrency, EditorOpenAndRepaintingWhileAudioRuns)
                               automate(rig.processor, "PATTERNQUANT", audioRandom.nextFloat());
                           automate(rig.processor, blockParameterID(line, (int) (block % numBlocks)),
                                    audioRandom.nextBool() ? 1.0f : 0.0f);
+                          if (block % 3 == 0)
+                              automate(rig.processor, appendedParameterID(Appended::TRIGMODE, line),
+                                       audioRandom.nextFloat());
+                          // Notes for the lines and the patterns, which the editor's light and pattern bar show.
+                          midi.addEvent(juce::MidiMessage::noteOn(1, 36 + audioRandom.nextInt(30), 0.8f),
+                                        audioRandom.nextInt(AudioThread::blockSize));
                           rig.playHead.samplePosition += AudioThread::blockSize;
                       });
 

@@ -164,8 +164,10 @@ TEST_F(EditorTest, TriggerControlsFitTheirPanelsAtEverySize)
             EXPECT_TRUE(parent->getLocalBounds().contains(control->getBounds())) << typeid(*control).name();
             for (auto* sibling : parent->getChildren())
                 if (sibling != control && sibling->isVisible() && sibling != &global.barLabel)
+                {
                     EXPECT_FALSE(sibling->getBounds().intersects(control->getBounds()))
                         << typeid(*control).name() << " over " << typeid(*sibling).name();
+                }
             const auto shown = editor->getLocalArea(control, control->getLocalBounds());
             EXPECT_GE(shown.getHeight(), 12) << typeid(*control).name() << " at " << scale;
             EXPECT_GE(shown.getWidth(), 20) << typeid(*control).name() << " at " << scale;

@@ -75,7 +75,7 @@ void apply(juce::AudioPluginInstance& plugin, std::initializer_list<Setting> set
     {
         auto* parameter = brambleway::findParameter(plugin, s.id);
         ASSERT_NE(parameter, nullptr) << s.id;
-        const auto result = brambleway::setParameterFromText(*parameter, s.value);
+        const auto result = brambleway::setParameterFromText(plugin, *parameter, s.value);
         ASSERT_TRUE(result.wasOk()) << result.getErrorMessage();
     }
 }
@@ -473,6 +473,7 @@ TEST(BothBundles, NotesRunTheLinesOnTheirSamplesInBothFormats)
                     starts.push_back(start);
             EXPECT_EQ(starts, c.starts);
         }
+}
 
 TEST(BothBundles, EverySixteenPatternsTravelThroughTheStateOfEitherFormatAndIntoTheOther)
 {

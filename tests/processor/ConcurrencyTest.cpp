@@ -1,6 +1,6 @@
 // Stress for ThreadSanitizer: the message thread edits and resets automation lines, changes
-// parameters and reads display state while another thread runs the audio callback. Run alone with
-// --gtest_filter='Concurrency.*'.
+// parameters and reads display state while another thread runs the audio callback, MIDI included. Run
+// alone with --gtest_filter='Concurrency.*'.
 
 #include "AudioThread.h"
 #include "DrawnPatterns.h"
@@ -209,4 +209,50 @@ TEST(Concurrency, MessageThreadRestoresStatesWithOtherPatternsWhileTheAudioThrea
         testing_support::pumpMessages(1);
     }
     EXPECT_GE(audio.stop(), 100);
+}
+
+TEST(Concurrency, NotesAndHitsPlayWhileTheMessageThreadChangesTheTriggersAndFollowsPatterns)
+{
+    EngineRig rig(48000.0, 256);
+    testing_support::drawPatterns(rig.processor, 3);
+
+    // Dense notes anywhere in the block, on every channel, for the lines and the patterns alike, note-offs
+    // missing or doubled; the input's sine crosses the hit threshold as it moves.
+    juce::Random audioRandom(5);
+    AudioThread audio(rig,
+                      [&](long, juce::MidiBuffer& midi)
+                      {
+                          for (int event = audioRandom.nextInt(12); event > 0; --event)
+                          {
+                              const int channel = 1 + audioRandom.nextInt(16), note = audioRandom.nextInt(128);
+                              const int at = audioRandom.nextInt(AudioThread::blockSize);
+                              midi.addEvent(audioRandom.nextBool()
+                                                ? juce::MidiMessage::noteOn(channel, note, audioRandom.nextFloat())
+                                                : juce::MidiMessage::noteOff(channel, note),
+                                            at);
+                          }
+                          rig.playHead.samplePosition += AudioThread::blockSize;
+                      });
+
+    juce::Random random(6);
+    const auto until = juce::Time::getMillisecondCounter() + 1500;
+    for (int round = 0; juce::Time::getMillisecondCounter() < until || audio.blocks() < 100; ++round)
+    {
+        const int line = round % numLines;
+        rig.set(appendedParameterID(Appended::TRIGMODE, line), (float) random.nextInt(5));
+        rig.set(appendedParameterID(Appended::TRIGNOTE, line), (float) random.nextInt(128));
+        rig.set(appendedParameterID(Appended::TRIGVELOCITY, line), (float) random.nextInt(2));
+        rig.set("PATTERNNOTE", (float) random.nextInt(113));
+        rig.set("PATTERNQUANT", (float) random.nextInt(5));
+        rig.set("HITTHRESHOLD", -60.0f * random.nextFloat());
+        rig.set("HITHOLD", 10.0f + 990.0f * random.nextFloat());
+
+        // What the editor's light and pattern bar read; the timer shows the pattern a note chose.
+        const auto& display = rig.processor.display();
+        juce::ignoreUnused(display.notesReceived.load(), display.lastNote.load(), display.hitsHeard.load(),
+                           rig.processor.playingPattern());
+        testing_support::pumpMessages(1);
+    }
+    EXPECT_GE(audio.stop(), 100);
+    EXPECT_GT(rig.processor.display().notesReceived.load(), 0);
 }

@@ -394,8 +394,9 @@ TEST_P(WholeLineEdit, ChangesTheLinesOfThePatternBeingEditedAndNoOther)
     const auto after = std::make_unique<Contents>(processor.stepStore().contents());
     for (int pattern = 0; pattern < engine::PatternStore::numPatterns; ++pattern)
         if (pattern != edited)
-            EXPECT_TRUE((*after)[(size_t) pattern] == (*before)[(size_t) pattern])
-                << "pattern " << pattern + 1;
+        {
+            EXPECT_TRUE((*after)[(size_t) pattern] == (*before)[(size_t) pattern]) << "pattern " << pattern + 1;
+        }
     for (int line = 0; line < numLines; ++line)
     {
         const int source = edit.source[(size_t) line];

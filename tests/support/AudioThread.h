@@ -14,8 +14,9 @@ namespace testing_support
 class AudioThread
 {
 public:
-    // beforeBlock runs on the audio thread ahead of every block, as a host's automation and transport do.
-    explicit AudioThread(EngineRig& rig, std::function<void(long block)> beforeBlock = {})
+    // beforeBlock runs on the audio thread ahead of every block, as a host's automation, transport and
+    // MIDI do; the block's MIDI starts empty.
+    explicit AudioThread(EngineRig& rig, std::function<void(long block, juce::MidiBuffer& midi)> beforeBlock = {})
         : beforeEachBlock(std::move(beforeBlock)), thread([this, &rig] { run(rig); })
     {
     }
@@ -41,8 +42,9 @@ private:
         juce::MidiBuffer midi;
         for (juce::int64 position = 0; running.load(); position += blockSize)
         {
+            midi.clear();
             if (beforeEachBlock)
-                beforeEachBlock(processed.load());
+                beforeEachBlock(processed.load(), midi);
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample(channel, i, std::sin(0.01f * (float) (position + i)));
@@ -53,7 +55,7 @@ private:
 
     std::atomic<bool> running{true};
     std::atomic<long> processed{0};
-    const std::function<void(long)> beforeEachBlock;
+    const std::function<void(long, juce::MidiBuffer&)> beforeEachBlock;
     std::thread thread;
 };
 } // namespace testing_support

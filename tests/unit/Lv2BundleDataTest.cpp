@@ -82,23 +82,15 @@ testing::AssertionResult near(double declared, double actual)
     return testing::AssertionFailure() << declared << " declared, " << actual << " in the processor";
 }
 
-// How a parameter of each kind states it: the type of its values, and lv2:enumeration for choices only
-// (JUCE's LV2 hosting labels a parameter by its scale points only with it).
-struct Form
-{
-    juce::String range;
-    juce::StringArray portProperties;
-};
-
-Form formOf(const juce::RangedAudioParameter& parameter)
+// How a parameter of each kind states it: the type of its values alone, since the schemas define port
+// properties for ports only. Choices are floats named by their scale points.
+juce::String rangeOf(const juce::RangedAudioParameter& parameter)
 {
     if (parameter.isBoolean())
-        return {"atom:Bool", {}};
+        return "atom:Bool";
     if (dynamic_cast<const juce::AudioParameterInt*>(&parameter) != nullptr)
-        return {"atom:Int", {}};
-    if (dynamic_cast<const juce::AudioParameterChoice*>(&parameter) != nullptr)
-        return {"atom:Float", {"lv2:enumeration"}};
-    return {"atom:Float", {}};
+        return "atom:Int";
+    return "atom:Float";
 }
 
 // sord_validate's complaints (one a line) about the bundle's data read beside every schema installed.
@@ -146,9 +138,8 @@ TEST(Lv2BundleData, DeclaresEveryParameterInOrderWithItsRangeDefaultAndChoices)
         const auto& d = declared.at(id);
         const auto& range = parameter.getNormalisableRange();
         EXPECT_EQ(d.label, id);
-        const auto form = formOf(parameter);
-        EXPECT_EQ(d.range, form.range);
-        EXPECT_EQ(d.portProperties, form.portProperties);
+        EXPECT_EQ(d.range, rangeOf(parameter));
+        EXPECT_TRUE(d.portProperties.isEmpty()) << d.portProperties.joinIntoString(", ");
         EXPECT_TRUE(near(d.minimum, range.start));
         EXPECT_TRUE(near(d.maximum, range.end));
         EXPECT_TRUE(near(d.defaultValue, range.convertFrom0to1(parameter.getDefaultValue())));
@@ -165,29 +156,10 @@ TEST(Lv2BundleData, DeclaresEveryParameterInOrderWithItsRangeDefaultAndChoices)
     }
 }
 
-TEST(Lv2BundleData, ValidatesAgainstTheLv2SchemasButForTheEnumerationOfChoices)
+TEST(Lv2BundleData, ValidatesAgainstTheLv2Schemas)
 {
-    BramblewayAudioProcessor processor;
-    juce::StringArray choices;
-    for (auto* parameter : processor.getParameters())
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter))
-            choices.add(choice->getParameterID());
-
-    // The schemas define port properties for ports only; the choices' lv2:enumeration stays for JUCE's hosts.
-    const juce::String uri{"https://brambleway.audio/plugins/brambleway:"};
-    juce::StringArray unexpected;
-    for (const auto& error : schemaErrors())
-    {
-        const auto fields = juce::StringArray::fromTokens(error, "\t", "");
-        const bool choiceEnumeration = fields.size() == 4 && fields[0].contains("lv2core#Port") &&
-                                       fields[1].startsWith(uri) &&
-                                       choices.contains(fields[1].substring(uri.length())) &&
-                                       fields[2] == "http://lv2plug.in/ns/lv2core#portProperty" &&
-                                       fields[3] == "http://lv2plug.in/ns/lv2core#enumeration";
-        if (!choiceEnumeration)
-            unexpected.add(error);
-    }
-    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.joinIntoString("\n");
+    const auto errors = schemaErrors();
+    EXPECT_TRUE(errors.isEmpty()) << errors.size() << " errors:\n" << errors.joinIntoString("\n");
 }
 
 TEST(Lv2BundleData, EachKindOfParameterKeepsItsRangeDefaultAndChoices)
@@ -196,24 +168,25 @@ TEST(Lv2BundleData, EachKindOfParameterKeepsItsRangeDefaultAndChoices)
     {
         const char* id;
         const char* range;
-        bool enumeration;
         double minimum, maximum, defaultValue;
         std::vector<juce::String> choices; // one a step from the minimum up
     };
     const Case cases[] = {
-        {"block00", "atom:Bool", false, 0, 1, 0, {"Off", "On"}},
-        {"GridNum0", "atom:Int", false, 1, 32, 16, {}},
+        {"block00", "atom:Bool", 0, 1, 0, {"Off", "On"}},
+        {"GridNum0", "atom:Int", 1, 32, 16, {}},
         {"EFFECT0",
          "atom:Float",
-         true,
          0,
          13,
          1,
          {"NO EFFECT", "REVERB", "DELAY", "CHORUS-FLANGER", "DECIMATOR", "Obs-DIST", "PHASER", "PITCH SHIFT",
           "COMBFILTER", "REPEATER", "VIBRATO", "TREMOLO", "RING MOD.", "DISTORTION"}},
-        {"CutOff0", "atom:Float", false, 20, 20000, 200, {}},
-        {"PATTERN", "atom:Int", false, 1, 16, 1, {}},
-        {"PATTERNQUANT", "atom:Float", true, 0, 4, 3, {"At once", "Step", "Beat", "Bar", "Cycle"}},
+        {"CutOff0", "atom:Float", 20, 20000, 200, {}},
+        {"PATTERN", "atom:Int", 1, 16, 1, {}},
+        {"PATTERNQUANT", "atom:Float", 0, 4, 3, {"At once", "Step", "Beat", "Bar", "Cycle"}},
+        {"TRIGMODE2", "atom:Float", 0, 4, 0, {"Host", "Note restart", "Note gate", "One shot", "Hit"}},
+        {"TRIGVELOCITY4", "atom:Bool", 0, 1, 1, {"Off", "On"}},
+        {"HITHOLD", "atom:Float", 10, 1000, 100, {}},
     };
     const auto declared = declaredParameters(bundle.getChildFile("dsp.ttl").loadFileAsString());
     for (const auto& c : cases)
@@ -222,7 +195,6 @@ TEST(Lv2BundleData, EachKindOfParameterKeepsItsRangeDefaultAndChoices)
         ASSERT_EQ(declared.count(c.id), 1u);
         const auto& d = declared.at(c.id);
         EXPECT_EQ(d.range, c.range);
-        EXPECT_EQ(d.portProperties.contains("lv2:enumeration"), c.enumeration);
         EXPECT_EQ(d.minimum, c.minimum);
         EXPECT_EQ(d.maximum, c.maximum);
         EXPECT_EQ(d.defaultValue, c.defaultValue);

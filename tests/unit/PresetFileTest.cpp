@@ -351,10 +351,14 @@ TEST_F(PresetFile, AFailedWriteLeavesTheOldFileIntact)
     ASSERT_EQ(::chmod(folder.getFullPathName().toRawUTF8(), 0555), 0);
     const bool asRoot = ::geteuid() == 0;
     if (asRoot)
+    {
         ASSERT_EQ(::seteuid(65534), 0);
+    }
     const bool written = presets::writeFile(file, {drawnProgram("New", 6)});
     if (asRoot)
+    {
         ASSERT_EQ(::seteuid(0), 0);
+    }
     ::chmod(folder.getFullPathName().toRawUTF8(), 0755);
 
     EXPECT_FALSE(written);

@@ -73,9 +73,9 @@ std::string plainPoints(const std::string& block)
     return result.append(rest, block.cend());
 }
 
-// Port properties belong to ports: a parameter states its kind by the type of its values. Choices keep
-// lv2:enumeration, the only statement JUCE's LV2 hosting reads to label a parameter by its scale points,
-// and their float values, which it sends unrounded (as integers it would truncate 6.9999995 to 6).
+// Port properties belong to ports: a parameter states its kind by the type of its values, and a choice is
+// named by its scale points alone. Choices keep float values, which JUCE's LV2 hosting sends unrounded (as
+// integers it would truncate 6.9999995 to 6).
 std::string typedParameter(std::string block, const std::map<std::string, Kind>& kinds)
 {
     static const std::regex subject(R"(^plug:(\S+)\n\ta lv2:Parameter ;)");
@@ -92,6 +92,7 @@ std::string typedParameter(std::string block, const std::map<std::string, Kind>&
         replaceFirst(block, "\trdfs:range atom:Float ;\n", "\trdfs:range atom:Int ;\n");
         break;
     case Kind::other:
+        replaceFirst(block, "\tlv2:portProperty lv2:enumeration ;\n", "");
         break;
     }
     return block;

@@ -1,5 +1,12 @@
 #include "PluginHost.h"
 
+// JUCE's own copy of lilv, which its LV2 hosting compiles in.
+#include <lilv/lilv.h>
+#include <lv2/core/lv2.h>
+#include <lv2/patch/patch.h>
+
+#include <map>
+
 namespace brambleway
 {
 juce::String nameOf(PluginFormat format)
@@ -50,6 +57,62 @@ std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatBlindToTheUsersFolder()
     return format;
 }
 
+using ChoicesByParameter = std::map<juce::String, juce::StringArray>;
+
+// The names of the choices LV2 plug-ins give, by plug-in URI and parameter ID, as their bundles' data
+// labels them: JUCE's LV2 hosting names a parameter's values only when its data marks it with
+// lv2:enumeration, a port property the LV2 schemas allow on ports alone.
+std::map<juce::String, ChoicesByParameter>& lv2Choices()
+{
+    static std::map<juce::String, ChoicesByParameter> choices;
+    return choices;
+}
+
+// Each parameter's scale points, ordered by value, read as LV2 hosts read them.
+ChoicesByParameter readLv2Choices(const juce::File& bundle, const juce::String& uri)
+{
+    ChoicesByParameter choices;
+    auto* world = lilv_world_new();
+    const auto node = [world](const char* text) { return lilv_new_uri(world, text); };
+    auto* bundleUri = lilv_new_file_uri(world, nullptr, (bundle.getFullPathName() + "/").toRawUTF8());
+    auto* plugin = node(uri.toRawUTF8());
+    auto* writable = node(LV2_PATCH__writable);
+    auto* label = node("http://www.w3.org/2000/01/rdf-schema#label");
+    auto* value = node("http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
+    auto* scalePoint = node(LV2_CORE__scalePoint);
+    lilv_world_load_bundle(world, bundleUri);
+    lilv_world_load_resource(world, plugin);
+
+    auto* properties = lilv_world_find_nodes(world, plugin, writable, nullptr);
+    LILV_FOREACH (nodes, p, properties)
+    {
+        const auto* property = lilv_nodes_get(properties, p);
+        auto* id = lilv_world_get(world, property, label, nullptr);
+        auto* points = lilv_world_find_nodes(world, property, scalePoint, nullptr);
+        std::map<float, juce::String> named;
+        LILV_FOREACH (nodes, q, points)
+        {
+            const auto* point = lilv_nodes_get(points, q);
+            auto* name = lilv_world_get(world, point, label, nullptr);
+            auto* at = lilv_world_get(world, point, value, nullptr);
+            if (name != nullptr && at != nullptr)
+                named[lilv_node_as_float(at)] = juce::String::fromUTF8(lilv_node_as_string(name));
+            lilv_node_free(name);
+            lilv_node_free(at);
+        }
+        if (id != nullptr && !named.empty())
+            for (const auto& [_, name] : named)
+                choices[juce::String::fromUTF8(lilv_node_as_string(id))].add(name);
+        lilv_nodes_free(points);
+        lilv_node_free(id);
+    }
+    lilv_nodes_free(properties);
+    for (auto* owned : {bundleUri, plugin, writable, label, value, scalePoint})
+        lilv_node_free(owned);
+    lilv_world_free(world);
+    return choices;
+}
+
 void describe(const juce::File& bundle, PluginFormat format, juce::AudioPluginFormat& host,
               juce::OwnedArray<juce::PluginDescription>& descriptions)
 {
@@ -89,6 +152,8 @@ juce::Result loadPlugin(const juce::File& bundle, PluginFormat format, double sa
     instance = host->createInstanceFromDescription(*descriptions[0], sampleRate, blockSize, error);
     if (instance == nullptr)
         return juce::Result::fail("the plug-in did not load: " + error);
+    if (format == PluginFormat::lv2)
+        lv2Choices()[descriptions[0]->fileOrIdentifier] = readLv2Choices(bundle, descriptions[0]->fileOrIdentifier);
     return juce::Result::ok();
 }
 
@@ -115,14 +180,11 @@ juce::String describe(juce::AudioProcessorParameter& parameter)
     return parameter.getName(1024);
 }
 
-// Discrete parameters whose texts are names (choices, switches): pick by index or by name.
-juce::Result discreteValueFromText(juce::AudioProcessorParameter& parameter, const juce::String& text,
-                                   float& value)
+// A choice by its index or its name.
+juce::Result choiceFromText(juce::AudioProcessorParameter& parameter, const juce::StringArray& names,
+                            const juce::String& text, float& value)
 {
-    const int count = parameter.getNumSteps();
-    const auto normalisedAt = [count](int index)
-    { return count > 1 ? (float) index / (float) (count - 1) : 0.0f; };
-
+    const int count = names.size();
     int chosen = -1;
     if (isPlainNumber(text))
     {
@@ -135,27 +197,46 @@ juce::Result discreteValueFromText(juce::AudioProcessorParameter& parameter, con
     else
     {
         for (int i = 0; i < count && chosen < 0; ++i)
-            if (parameter.getText(normalisedAt(i), 1024).equalsIgnoreCase(text.trim()))
+            if (names[i].equalsIgnoreCase(text.trim()))
                 chosen = i;
         if (chosen < 0)
             return juce::Result::fail(describe(parameter) + ": no choice named \"" + text + "\"");
     }
 
-    value = normalisedAt(chosen);
+    value = count > 1 ? (float) chosen / (float) (count - 1) : 0.0f;
     return juce::Result::ok();
 }
 } // namespace
 
-juce::Result valueFromText(juce::AudioProcessorParameter& parameter, const juce::String& text, float& value)
+juce::StringArray choiceNames(const juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter)
 {
-    const auto lowest = parameter.getText(0.0f, 1024);
-    const auto highest = parameter.getText(1.0f, 1024);
-    if (!isPlainNumber(lowest) || !isPlainNumber(highest))
-        return discreteValueFromText(parameter, text, value);
+    const auto& byPlugin = lv2Choices();
+    if (const auto found = byPlugin.find(plugin.getPluginDescription().fileOrIdentifier); found != byPlugin.end())
+    {
+        const auto named = found->second.find(parameter.getName(1024));
+        return named != found->second.end() ? named->second : juce::StringArray();
+    }
+
+    if (isPlainNumber(parameter.getText(0.0f, 1024)) && isPlainNumber(parameter.getText(1.0f, 1024)))
+        return {};
+    juce::StringArray names;
+    const int count = parameter.getNumSteps();
+    for (int i = 0; i < count; ++i)
+        names.add(parameter.getText(count > 1 ? (float) i / (float) (count - 1) : 0.0f, 1024));
+    return names;
+}
+
+juce::Result valueFromText(const juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter,
+                           const juce::String& text, float& value)
+{
+    if (const auto names = choiceNames(plugin, parameter); !names.isEmpty())
+        return choiceFromText(parameter, names, text, value);
 
     if (!isPlainNumber(text))
         return juce::Result::fail(describe(parameter) + ": \"" + text + "\" is not a number");
 
+    const auto lowest = parameter.getText(0.0f, 1024);
+    const auto highest = parameter.getText(1.0f, 1024);
     const double number = text.getDoubleValue();
     const double minimum = lowest.getDoubleValue();
     const double maximum = highest.getDoubleValue();
@@ -167,10 +248,11 @@ juce::Result valueFromText(juce::AudioProcessorParameter& parameter, const juce:
     return juce::Result::ok();
 }
 
-juce::Result setParameterFromText(juce::AudioProcessorParameter& parameter, const juce::String& text)
+juce::Result setParameterFromText(const juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter,
+                                  const juce::String& text)
 {
     float value = 0.0f;
-    if (auto result = valueFromText(parameter, text, value); result.failed())
+    if (auto result = valueFromText(plugin, parameter, text, value); result.failed())
         return result;
     parameter.setValueNotifyingHost(value);
     return juce::Result::ok();

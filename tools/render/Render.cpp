@@ -225,7 +225,7 @@ juce::Result blockEdit(juce::AudioPluginInstance& plugin, const ParameterSetting
     if (parameter == nullptr)
         return juce::Result::fail("unknown parameter: " + setting.id);
     float normalised = 0.0f;
-    if (auto result = valueFromText(*parameter, setting.value, normalised); result.failed())
+    if (auto result = valueFromText(plugin, *parameter, setting.value, normalised); result.failed())
         return result;
     edit = [pattern, place, on = normalised == 1.0f](juce::XmlElement& root)
     { patternStep(root, pattern, place.first, place.second).setAttribute("on", on ? 1 : 0); };
@@ -237,7 +237,7 @@ juce::Result setParameter(juce::AudioPluginInstance& plugin, const ParameterSett
     auto* parameter = findParameter(plugin, setting.id);
     if (parameter == nullptr)
         return juce::Result::fail("unknown parameter: " + setting.id);
-    return setParameterFromText(*parameter, setting.value);
+    return setParameterFromText(plugin, *parameter, setting.value);
 }
 
 // Applies the settings in order. Parameters are set as a host sets them; patterns, step values and seeds
@@ -421,7 +421,7 @@ juce::Result scheduleAutomation(juce::AudioPluginInstance& plugin, const RenderO
         change.parameter = findParameter(plugin, timed.setting.id);
         if (change.parameter == nullptr)
             return juce::Result::fail("unknown parameter: " + timed.setting.id);
-        if (auto result = valueFromText(*change.parameter, timed.setting.value, change.value);
+        if (auto result = valueFromText(plugin, *change.parameter, timed.setting.value, change.value);
             result.failed())
             return result;
         change.sample = sampleOfBeat(timed.bar, timed.beat, options.tempo, source.sampleRate);
@@ -587,17 +587,16 @@ juce::Result listPresets(const RenderOptions& options, juce::StringArray& lines)
 
 namespace
 {
-juce::String describeRange(juce::AudioProcessorParameter& parameter)
+// A parameter's range or choices, and its default, in its own units.
+juce::String describeRangeAndDefault(const juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter)
 {
-    const auto lowest = parameter.getText(0.0f, 1024), highest = parameter.getText(1.0f, 1024);
-    if (isPlainNumber(lowest) && isPlainNumber(highest))
-        return lowest + " to " + highest;
-
-    juce::StringArray choices;
-    const int count = parameter.getNumSteps();
-    for (int i = 0; i < count; ++i)
-        choices.add(parameter.getText(count > 1 ? (float) i / (float) (count - 1) : 0.0f, 1024));
-    return "one of " + choices.joinIntoString(" | ");
+    const auto names = choiceNames(plugin, parameter);
+    const auto fallback = parameter.getDefaultValue();
+    if (names.isEmpty())
+        return parameter.getText(0.0f, 1024) + " to " + parameter.getText(1.0f, 1024) + ", default " +
+               parameter.getText(fallback, 1024);
+    const int index = names.size() > 1 ? juce::roundToInt(fallback * (float) (names.size() - 1)) : 0;
+    return "one of " + names.joinIntoString(" | ") + ", default " + names[index];
 }
 } // namespace
 
@@ -609,8 +608,7 @@ juce::Result listParameters(const RenderOptions& options, juce::StringArray& lin
         result.failed())
         return result;
     for (auto* parameter : plugin->getParameters())
-        lines.add(parameter->getName(1024) + "  " + describeRange(*parameter) + ", default " +
-                  parameter->getText(parameter->getDefaultValue(), 1024));
+        lines.add(parameter->getName(1024) + "  " + describeRangeAndDefault(*plugin, *parameter));
     return juce::Result::ok();
 }
 } // namespace brambleway
