@@ -511,3 +511,62 @@ TEST(BothBundles, EverySixteenPatternsTravelThroughTheStateOfEitherFormatAndInto
             << "pattern 12 plays alike";
     }
 }
+
+// A project saved before the plug-in took notes and hits: its state has none of the trigger parameters.
+TEST(BothBundles, AProjectFromBeforeTriggersLoadsAndSoundsAsItWasSaved)
+{
+    using namespace testing_support;
+    const auto entries = drawnPatternEntries(5);
+    const auto input = brambleway::makeDemoSignal(sampleRate, 120.0, 2);
+    for (const auto format : {PluginFormat::vst3, PluginFormat::lv2})
+    {
+        SCOPED_TRACE(brambleway::nameOf(format));
+        auto source = load(format);
+        ASSERT_NE(source, nullptr);
+        apply(*source, {{"EFFECT1", "DELAY"}, {"GridNum2", "7"}, {"PATTERNQUANT", "Step"}});
+        ASSERT_TRUE(brambleway::editStateBlock(*source, format,
+                                               [&entries](juce::XmlElement& root)
+                                               {
+                                                   replacePatterns(root, entries);
+                                                   root.getChildByAttribute("id", "PATTERN")->setAttribute("value", 3);
+                                               })
+                        .wasOk());
+        const auto saved = brambleway::stateBlockOf(*source, format);
+        auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+        ASSERT_NE(xml, nullptr);
+        juce::StringArray triggers{"PATTERNNOTE", "HITTHRESHOLD", "HITHOLD"};
+        for (int line = 0; line < 5; ++line)
+            for (const juce::String stem : {"TRIGMODE", "TRIGNOTE", "TRIGVELOCITY"})
+                triggers.add(stem + juce::String(line));
+        for (const auto& id : triggers)
+        {
+            auto* parameter = xml->getChildByAttribute("id", id);
+            ASSERT_NE(parameter, nullptr) << id;
+            xml->removeChildElement(parameter, true);
+        }
+        juce::MemoryBlock older;
+        juce::AudioProcessor::copyXmlToBinary(*xml, older);
+
+        // Two instances, one with a trigger parameter away from its default before the older project
+        // replaces it; both must play the project as it was saved.
+        auto asSaved = load(format);
+        auto reopened = load(format);
+        ASSERT_NE(asSaved, nullptr);
+        ASSERT_NE(reopened, nullptr);
+        apply(*reopened, {{"TRIGMODE2", "Hit"}, {"HITTHRESHOLD", "-50"}, {"PATTERNNOTE", "0"}});
+        ASSERT_TRUE(brambleway::restoreStateBlock(*asSaved, format, saved).wasOk());
+        ASSERT_TRUE(brambleway::restoreStateBlock(*reopened, format, older).wasOk());
+        const auto expected = renderThrough(*asSaved, input, 120.0, true, 512);
+        EXPECT_GT(expected.getMagnitude(0, expected.getNumSamples()), 0.01f);
+        EXPECT_TRUE(sameBits(renderThrough(*reopened, input, 120.0, true, 512), expected));
+        // The host's view. JUCE's LV2 hosting only hears values the plug-in's processing reports, not
+        // the ones a restored state sets, so only the VST3 host is asked.
+        brambleway::pumpMessages(100);
+        for (const auto& id : format == PluginFormat::vst3 ? triggers : juce::StringArray())
+        {
+            auto* parameter = brambleway::findParameter(*reopened, id);
+            ASSERT_NE(parameter, nullptr) << id;
+            EXPECT_EQ(parameter->getValue(), parameter->getDefaultValue()) << id << " at its default";
+        }
+    }
+}
