@@ -162,12 +162,22 @@ void copyFirstPattern(BramblewayAudioProcessor& processor)
         });
 }
 
+// Lines 1 to 4 restarted by their notes, line 5 by hits in the input.
+void liveTriggers(BramblewayAudioProcessor& processor)
+{
+    for (int line = 0; line < numLines; ++line)
+        setPlain(processor, appendedParameterID(Appended::TRIGMODE, line),
+                 (float) triggerModeChoices.indexOf(line < 4 ? "Note restart" : "Hit"));
+}
+
 enum class Extra
 {
     none,
     groove,
     // The host asks for the next of four patterns every bar; each waits for the next bar to land.
-    patternEveryBar
+    patternEveryBar,
+    // A note for each of lines 1 to 4 on every sixteenth, line 5 listening for hits.
+    notesEveryStep
 };
 
 void processBlocks(benchmark::State& state, const EffectNames& effects, Extra extra = Extra::none)
@@ -181,9 +191,11 @@ void processBlocks(benchmark::State& state, const EffectNames& effects, Extra ex
         addGroove(processor);
     if (extra == Extra::patternEveryBar)
         copyFirstPattern(processor);
+    if (extra == Extra::notesEveryStep)
+        liveTriggers(processor);
     processor.prepareToPlay(sampleRate, blockSize);
     const int bar = (int) (sampleRate * 240.0 / playHead.bpm);
-    int nextBar = bar, pattern = 0;
+    int nextBar = bar, pattern = 0, nextNote = 0;
 
     // One second of input, copied in block by block: a cost every host has too, and a small one.
     juce::AudioBuffer<float> source(2, (int) sampleRate);
@@ -207,6 +219,11 @@ void processBlocks(benchmark::State& state, const EffectNames& effects, Extra ex
             pattern = (pattern + 1) % 4;
             setPlain(processor, "PATTERN", (float) (pattern + 1));
         }
+        midi.clear();
+        for (; extra == Extra::notesEveryStep && nextNote < blockSize; nextNote += bar / 16)
+            for (int line = 0; line < 4; ++line)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60 + line, 0.8f), nextNote);
+        nextNote -= blockSize;
         processor.processBlock(buffer, midi);
     }
 
@@ -284,6 +301,12 @@ void patternEveryBar(benchmark::State& state)
 {
     processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"},
                   Extra::patternEveryBar);
+}
+
+void notesEveryStep(benchmark::State& state)
+{
+    processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"},
+                  Extra::notesEveryStep);
 }
 
 void fiveLinesOn(benchmark::State& state, const char* effect)
@@ -390,6 +413,7 @@ BENCHMARK(allBlocksOff)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(processBlock)->Arg(32)->Arg(128)->Arg(512)->Arg(2048)->Unit(benchmark::kMicrosecond);
 BENCHMARK(stepValuesAndSwing)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(patternEveryBar)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(notesEveryStep)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, delay, "DELAY")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, chorus_flanger, "CHORUS-FLANGER")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, phaser, "PHASER")->Arg(512)->Unit(benchmark::kMicrosecond);
