@@ -154,8 +154,9 @@ TEST_F(Triggers, PatternNotesSelectPatternsWithTheQuantisationAndTheHostSeesWhic
     ASSERT_FALSE(openings.empty());
     EXPECT_EQ(openings.front() + 512, 12'000) << "the first step after the note";
     EXPECT_EQ(rig.processor.playingPattern(), 2);
-    testing_support::pumpMessages(40);
-    EXPECT_EQ(testing_support::plainValue(rig.processor, "PATTERN"), 3.0f);
+    EXPECT_TRUE(testing_support::pumpMessagesUntil(
+        [this] { return testing_support::plainValue(rig.processor, "PATTERN") == 3.0f; }))
+        << "the timer shows the pattern the note chose";
     EXPECT_EQ(rig.processor.editingPattern(), 2);
 
     // With PATTERNNOTE moved and the bar to wait for.
@@ -164,6 +165,50 @@ TEST_F(Triggers, PatternNotesSelectPatternsWithTheQuantisationAndTheHostSeesWhic
     rig.queueMidi(rig.position + 100, noteOn(100));
     rig.run(bar);
     EXPECT_EQ(rig.processor.playingPattern(), 0);
+}
+
+// A pattern note lands where its quantisation says, counted from the note's own sample: line 1 (16n, a
+// cycle of five steps) has every block on in pattern 3 and none in pattern 1. The note comes 100 samples
+// after a step began inside its block, so counting from the block's start would open the gate a step early.
+TEST(PatternNotes, LandWhereTheirQuantisationSaysCountedFromTheNotesSample)
+{
+    using Q = engine::PatternQuantisation;
+    constexpr juce::int64 note = 2 * sixteenth + 100; // in the block [11776, 12288)
+    const auto nextMultiple = [](juce::int64 unit) { return (note + unit - 1) / unit * unit; };
+    const struct
+    {
+        Q quantisation;
+        juce::int64 firstOpening;
+        bool playsAtOnce;
+    } cases[] = {
+        {Q::atOnce, nextMultiple(sixteenth), true},
+        {Q::step, nextMultiple(sixteenth), false},
+        {Q::beat, nextMultiple(4 * sixteenth), false},
+        {Q::bar, nextMultiple(bar), false},
+        {Q::cycle, nextMultiple(5 * sixteenth), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(patternQuantisationChoices[(int) c.quantisation].toStdString());
+        EngineRig rig;
+        rig.setForLines(Stem::EFFECT, 0.0f);
+        rig.settleGains();
+        rig.set(lineParameterID(Stem::GridNum, 0), 5.0f);
+        rig.set("PATTERNQUANT", (float) c.quantisation);
+        for (int block = 0; block < numBlocks; ++block)
+            rig.processor.patternStore().setOn(2, 0, block, true);
+        rig.queueMidi(note, noteOn(38));
+
+        auto first = rig.run(note + 1);
+        EXPECT_EQ(rig.processor.playingPattern() == 2, c.playsAtOnce) << "at the note's sample";
+        const auto rest = rig.run(bar + 2 * sixteenth - (note + 1));
+        auto& gate = first.lines[0][0];
+        gate.insert(gate.end(), rest.lines[0][0].begin(), rest.lines[0][0].end());
+        const auto openings = gateOpenings(gate);
+        ASSERT_FALSE(openings.empty());
+        EXPECT_EQ(openings.front(), c.firstOpening);
+        EXPECT_EQ(rig.processor.playingPattern(), 2);
+    }
 }
 
 namespace
