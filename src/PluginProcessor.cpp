@@ -213,6 +213,8 @@ void BramblewayAudioProcessor::timerCallback()
     mendEnvelopePairs();
     showNotedPattern();
     followPlayingPattern();
+    if (patternShowPending.exchange(false))
+        showEditingPattern();
 
     presetLibrary.applyPendingProgram();
 }

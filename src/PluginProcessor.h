@@ -374,6 +374,8 @@ private:
     int parameterPattern = -1;
     // A pattern note's choice for the message thread to show in PATTERN, or -1.
     std::atomic<int> notedPattern{-1};
+    // A state restored off the message thread left its pattern for the timer to show.
+    std::atomic<bool> patternShowPending{false};
     engine::LineTriggers lineTriggers;
     engine::HitDetector hitDetector;
 

@@ -153,3 +153,29 @@ TEST_F(PatternMirror, ARestoredStateAndAnAppliedPresetLeaveThePatternEqualToTheP
         EXPECT_EQ(onBits(*processor, 0), parameterBits(*processor)) << what;
     }
 }
+
+// A host may restore a state on a thread of its own. Showing the restored pattern in the block parameters
+// is left to the message thread, so it never overlaps the timer's showing, whose writes would then be taken
+// for edits of a pattern.
+TEST_F(PatternMirror, AStateRestoredOnAnotherThreadIsShownByTheMessageThreadAndChangesNoPattern)
+{
+    auto source = makeOpen();
+    setBlock(*source, 0, 0, 1.0f);
+    source->patternStore().setOn(2, 1, 9, true);
+    source->patternStore().setOn(2, 4, 31, true);
+    testing_support::setPlain(*source, "PATTERN", 3.0f);
+    juce::MemoryBlock state;
+    source->getStateInformation(state);
+    const auto patternOne = onBits(*source, 0), patternThree = onBits(*source, 2);
+    ASSERT_NE(patternOne, patternThree);
+
+    auto processor = makeOpen();
+    setBlock(*processor, 3, 3, 1.0f);
+    std::thread([&] { processor->setStateInformation(state.getData(), (int) state.getSize()); }).join();
+    EXPECT_EQ(processor->editingPattern(), 2);
+    EXPECT_EQ(parameterBits(*processor), patternOne) << "the restoring thread showed no pattern";
+
+    EXPECT_TRUE(testing_support::pumpMessagesUntil([&] { return parameterBits(*processor) == patternThree; }))
+        << "the timer shows the restored pattern";
+    EXPECT_TRUE(processor->stepStore().contents() == source->stepStore().contents()) << "no pattern changed";
+}
