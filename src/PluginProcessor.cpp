@@ -213,8 +213,6 @@ void BramblewayAudioProcessor::timerCallback()
     mendEnvelopePairs();
     showNotedPattern();
     followPlayingPattern();
-    if (patternShowPending.exchange(false))
-        showEditingPattern();
 
     presetLibrary.applyPendingProgram();
 }
@@ -576,6 +574,7 @@ void BramblewayAudioProcessor::followPlayingPattern()
 
 void BramblewayAudioProcessor::showEditingPattern()
 {
+    const std::scoped_lock showing(showingPattern);
     const MirroringGuard guard(*this);
     const int pattern = patterns.editingPattern();
     for (int line = 0; line < numLines; ++line)

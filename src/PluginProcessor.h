@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -155,9 +156,9 @@ public:
     std::optional<int> pinnedPattern() const noexcept;
     // Message thread. None: editing follows the playing pattern again.
     void pinEditingPattern(std::optional<int> pattern);
-    // Message thread. Sets the block parameters to the on bits of the pattern selected for editing, as
-    // values without gestures, never written back into a pattern; after any edit of that pattern that
-    // did not go through the parameters.
+    // Message thread, or a host's thread restoring a state. Sets the block parameters to the on bits of
+    // the pattern selected for editing, as values without gestures, never written back into a pattern;
+    // after any edit of that pattern that did not go through the parameters.
     void showEditingPattern();
     // Whether this thread is showing a pattern in the block parameters: their changes are no edits.
     bool isShowingPatternOnThisThread() const noexcept;
@@ -374,8 +375,9 @@ private:
     int parameterPattern = -1;
     // A pattern note's choice for the message thread to show in PATTERN, or -1.
     std::atomic<int> notedPattern{-1};
-    // A state restored off the message thread left its pattern for the timer to show.
-    std::atomic<bool> patternShowPending{false};
+    // Showings of a pattern one at a time: a host may restore a state on its own thread while the timer
+    // shows one on the message thread, and the mirroring guard holds one thread. Never the audio thread.
+    std::mutex showingPattern;
     engine::LineTriggers lineTriggers;
     engine::HitDetector hitDetector;
 

@@ -55,13 +55,7 @@ void BramblewayAudioProcessor::showRequestedPattern()
     const int pattern = requestedPattern();
     patterns.setCurrentPattern(pattern);
     patterns.setEditingPattern(pinnedPattern().value_or(pattern));
-    // Only the message thread shows patterns, so two showings never overlap and none of their writes is
-    // taken for an edit: a host restoring a state on another thread leaves it to the next timer tick.
-    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || messages->isThisTheMessageThread())
-        showEditingPattern();
-    else
-        patternShowPending.store(true);
+    showEditingPattern();
 }
 
 void BramblewayAudioProcessor::matchParametersToState()

@@ -154,10 +154,9 @@ TEST_F(PatternMirror, ARestoredStateAndAnAppliedPresetLeaveThePatternEqualToTheP
     }
 }
 
-// A host may restore a state on a thread of its own. Showing the restored pattern in the block parameters
-// is left to the message thread, so it never overlaps the timer's showing, whose writes would then be taken
-// for edits of a pattern.
-TEST_F(PatternMirror, AStateRestoredOnAnotherThreadIsShownByTheMessageThreadAndChangesNoPattern)
+// A host may restore a state on a thread of its own and read the parameters at once, while the timer shows
+// patterns on the message thread.
+TEST_F(PatternMirror, AStateRestoredOnAnotherThreadShowsItsPatternAtOnceAndChangesNoPattern)
 {
     auto source = makeOpen();
     setBlock(*source, 0, 0, 1.0f);
@@ -166,16 +165,13 @@ TEST_F(PatternMirror, AStateRestoredOnAnotherThreadIsShownByTheMessageThreadAndC
     testing_support::setPlain(*source, "PATTERN", 3.0f);
     juce::MemoryBlock state;
     source->getStateInformation(state);
-    const auto patternOne = onBits(*source, 0), patternThree = onBits(*source, 2);
-    ASSERT_NE(patternOne, patternThree);
+    const auto patternThree = onBits(*source, 2);
+    ASSERT_NE(onBits(*source, 0), patternThree);
 
     auto processor = makeOpen();
     setBlock(*processor, 3, 3, 1.0f);
     std::thread([&] { processor->setStateInformation(state.getData(), (int) state.getSize()); }).join();
     EXPECT_EQ(processor->editingPattern(), 2);
-    EXPECT_EQ(parameterBits(*processor), patternOne) << "the restoring thread showed no pattern";
-
-    EXPECT_TRUE(testing_support::pumpMessagesUntil([&] { return parameterBits(*processor) == patternThree; }))
-        << "the timer shows the restored pattern";
+    EXPECT_EQ(parameterBits(*processor), patternThree);
     EXPECT_TRUE(processor->stepStore().contents() == source->stepStore().contents()) << "no pattern changed";
 }
