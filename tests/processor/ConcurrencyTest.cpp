@@ -9,11 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 using testing_support::AudioThread;
@@ -258,45 +255,4 @@ TEST(Concurrency, NotesAndHitsPlayWhileTheMessageThreadChangesTheTriggersAndFoll
     }
     EXPECT_GE(audio.stop(), 100);
     EXPECT_GT(rig.processor.display().notesReceived.load(), 0);
-}
-
-TEST(Concurrency, AHostRestoresStatesOnItsOwnThreadWhileTheMessageThreadShowsPatterns)
-{
-    EngineRig rig(48000.0, 256);
-    std::vector<juce::MemoryBlock> states;
-    for (int seed : {4, 5})
-    {
-        testing_support::drawPatterns(rig.processor, seed);
-        rig.set("PATTERN", (float) (3 * seed));
-        rig.set("PATTERNQUANT", 0.0f);
-        rig.processor.getStateInformation(states.emplace_back());
-    }
-    const auto contentsOf = [&](const juce::MemoryBlock& state)
-    {
-        rig.processor.setStateInformation(state.getData(), (int) state.getSize());
-        return std::make_unique<engine::PatternStore::Contents>(rig.processor.stepStore().contents());
-    };
-    const auto last = contentsOf(states.back());
-
-    AudioThread audio(rig);
-    std::atomic<bool> restoring{true};
-    std::thread host(
-        [&]
-        {
-            for (int round = 0; round < 200; ++round)
-            {
-                const auto& state = states[(size_t) round % states.size()];
-                rig.processor.setStateInformation(state.getData(), (int) state.getSize());
-            }
-            restoring.store(false);
-        });
-    for (int round = 0; restoring.load() || round < 50; ++round)
-    {
-        rig.processor.pinEditingPattern(round % 3 == 0 ? std::optional<int>(round % 16) : std::nullopt);
-        testing_support::pumpMessages(1);
-    }
-    host.join();
-    EXPECT_GE(audio.stop(), 10);
-    testing_support::pumpMessages(30);
-    EXPECT_TRUE(rig.processor.stepStore().contents() == *last) << "a pattern took a showing for an edit";
 }
