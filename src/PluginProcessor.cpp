@@ -530,8 +530,8 @@ float BramblewayAudioProcessor::appendedValue(int stem, int line) const noexcept
 
 int BramblewayAudioProcessor::requestedPattern() const noexcept
 {
-    const float pattern = appendedValues[Appended::PATTERN][0]->load(std::memory_order_relaxed);
-    return juce::jlimit(0, engine::PatternStore::numPatterns - 1, (int) pattern - 1);
+    return juce::jlimit(0, engine::PatternStore::numPatterns - 1,
+                        (int) appendedValue(Appended::PATTERN, 0) - 1);
 }
 
 bool BramblewayAudioProcessor::isPatternSwitchQueued() const noexcept

@@ -120,14 +120,6 @@ void PatternStore::setEditingPattern(int pattern) noexcept
     editing.store(juce::jlimit(0, numPatterns - 1, pattern), std::memory_order_relaxed);
 }
 
-void PatternStore::reset() noexcept
-{
-    const int pattern = editingPattern();
-    for (int line = 0; line < numLines; ++line)
-        for (int step = 0; step < numBlocks; ++step)
-            setValue(pattern, line, step, {});
-}
-
 void PatternStore::copyPattern(int from, int to) noexcept
 {
     for (int line = 0; line < numLines; ++line)

@@ -97,8 +97,6 @@ public:
         return this->step(editingPattern(), line, step).value;
     }
     void set(int line, int step, StepValue value) noexcept { setValue(editingPattern(), line, step, value); }
-    // Every step value of the pattern selected for editing back to its defaults; on bits and seed stay.
-    void reset() noexcept;
 
     // Whole patterns and one line of one, on and values together.
     void copyPattern(int from, int to) noexcept;

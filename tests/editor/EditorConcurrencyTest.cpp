@@ -71,7 +71,8 @@ TEST(Concurrency, EditorOpenAndRepaintingWhileAudioRuns)
                           if (block % 3 == 0)
                               automate(rig.processor, appendedParameterID(Appended::TRIGMODE, line),
                                        audioRandom.nextFloat());
-                          // Notes for the lines and the patterns, which the editor's light and pattern bar show.
+                          // Notes for the lines and the patterns, which the editor's light and pattern bar
+                          // show.
                           midi.addEvent(juce::MidiMessage::noteOn(1, 36 + audioRandom.nextInt(30), 0.8f),
                                         audioRandom.nextInt(AudioThread::blockSize));
                           rig.playHead.samplePosition += AudioThread::blockSize;

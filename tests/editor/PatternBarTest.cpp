@@ -86,7 +86,8 @@ TEST_F(PatternBarTest, EachButtonShowsWhetherItsPatternPlaysWaitsIsEditedHeldAnd
              for (int line = 0; line < numLines; ++line)
                  processor.patternStore().setPlayingPattern(line, 2);
              processor.patternStore().setCurrentPattern(2);
-             ASSERT_TRUE(testing_support::pumpMessagesUntil([this] { return processor.editingPattern() == 2; }))
+             ASSERT_TRUE(
+                 testing_support::pumpMessagesUntil([this] { return processor.editingPattern() == 2; }))
                  << "the timer never showed the playing pattern";
          },
          2,

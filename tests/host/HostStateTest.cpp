@@ -210,7 +210,8 @@ TEST(HostedState, EverySixteenPatternsComeBackWithTheProjectWhichShowsTheOneItPl
     const auto entries = drawnPatternEntries(21);
     auto saved = load();
     ASSERT_NE(saved, nullptr);
-    ASSERT_TRUE(brambleway::setParameterFromText(*saved, *brambleway::findParameter(*saved, "PATTERN"), "7").wasOk());
+    ASSERT_TRUE(
+        brambleway::setParameterFromText(*saved, *brambleway::findParameter(*saved, "PATTERN"), "7").wasOk());
     ASSERT_TRUE(brambleway::editStateBlock(*saved, brambleway::PluginFormat::vst3,
                                            [&entries](juce::XmlElement& root)
                                            { replacePatterns(root, entries); })

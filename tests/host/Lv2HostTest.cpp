@@ -524,12 +524,13 @@ TEST(BothBundles, AProjectFromBeforeTriggersLoadsAndSoundsAsItWasSaved)
         auto source = load(format);
         ASSERT_NE(source, nullptr);
         apply(*source, {{"EFFECT1", "DELAY"}, {"GridNum2", "7"}, {"PATTERNQUANT", "Step"}});
-        ASSERT_TRUE(brambleway::editStateBlock(*source, format,
-                                               [&entries](juce::XmlElement& root)
-                                               {
-                                                   replacePatterns(root, entries);
-                                                   root.getChildByAttribute("id", "PATTERN")->setAttribute("value", 3);
-                                               })
+        ASSERT_TRUE(brambleway::editStateBlock(
+                        *source, format,
+                        [&entries](juce::XmlElement& root)
+                        {
+                            replacePatterns(root, entries);
+                            root.getChildByAttribute("id", "PATTERN")->setAttribute("value", 3);
+                        })
                         .wasOk());
         const auto saved = brambleway::stateBlockOf(*source, format);
         auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());

@@ -695,7 +695,6 @@ TEST_F(RenderCli, BlocksAndStepsAfterEditPatternGoIntoThatPatternWhichPlaysOnceC
                                  "2/0/0: on 1 level 100 chance 100 repeats 1"}));
 }
 
-
 namespace
 {
 // The first sample of bar.beat in 4/4, from the tempo and rate alone: in whole numbers, halves rounded up.

@@ -219,20 +219,21 @@ TEST(Concurrency, NotesAndHitsPlayWhileTheMessageThreadChangesTheTriggersAndFoll
     // Dense notes anywhere in the block, on every channel, for the lines and the patterns alike, note-offs
     // missing or doubled; the input's sine crosses the hit threshold as it moves.
     juce::Random audioRandom(5);
-    AudioThread audio(rig,
-                      [&](long, juce::MidiBuffer& midi)
-                      {
-                          for (int event = audioRandom.nextInt(12); event > 0; --event)
-                          {
-                              const int channel = 1 + audioRandom.nextInt(16), note = audioRandom.nextInt(128);
-                              const int at = audioRandom.nextInt(AudioThread::blockSize);
-                              midi.addEvent(audioRandom.nextBool()
-                                                ? juce::MidiMessage::noteOn(channel, note, audioRandom.nextFloat())
-                                                : juce::MidiMessage::noteOff(channel, note),
-                                            at);
-                          }
-                          rig.playHead.samplePosition += AudioThread::blockSize;
-                      });
+    AudioThread audio(
+        rig,
+        [&](long, juce::MidiBuffer& midi)
+        {
+            for (int event = audioRandom.nextInt(12); event > 0; --event)
+            {
+                const int channel = 1 + audioRandom.nextInt(16), note = audioRandom.nextInt(128);
+                const int at = audioRandom.nextInt(AudioThread::blockSize);
+                midi.addEvent(audioRandom.nextBool()
+                                  ? juce::MidiMessage::noteOn(channel, note, audioRandom.nextFloat())
+                                  : juce::MidiMessage::noteOff(channel, note),
+                              at);
+            }
+            rig.playHead.samplePosition += AudioThread::blockSize;
+        });
 
     juce::Random random(6);
     const auto until = juce::Time::getMillisecondCounter() + 1500;

@@ -181,10 +181,8 @@ TEST(PatternNotes, LandWhereTheirQuantisationSaysCountedFromTheNotesSample)
         juce::int64 firstOpening;
         bool playsAtOnce;
     } cases[] = {
-        {Q::atOnce, nextMultiple(sixteenth), true},
-        {Q::step, nextMultiple(sixteenth), false},
-        {Q::beat, nextMultiple(4 * sixteenth), false},
-        {Q::bar, nextMultiple(bar), false},
+        {Q::atOnce, nextMultiple(sixteenth), true},     {Q::step, nextMultiple(sixteenth), false},
+        {Q::beat, nextMultiple(4 * sixteenth), false},  {Q::bar, nextMultiple(bar), false},
         {Q::cycle, nextMultiple(5 * sixteenth), false},
     };
     for (const auto& c : cases)

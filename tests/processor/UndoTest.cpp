@@ -395,7 +395,8 @@ TEST_P(WholeLineEdit, ChangesTheLinesOfThePatternBeingEditedAndNoOther)
     for (int pattern = 0; pattern < engine::PatternStore::numPatterns; ++pattern)
         if (pattern != edited)
         {
-            EXPECT_TRUE((*after)[(size_t) pattern] == (*before)[(size_t) pattern]) << "pattern " << pattern + 1;
+            EXPECT_TRUE((*after)[(size_t) pattern] == (*before)[(size_t) pattern])
+                << "pattern " << pattern + 1;
         }
     for (int line = 0; line < numLines; ++line)
     {

@@ -16,7 +16,8 @@ class AudioThread
 public:
     // beforeBlock runs on the audio thread ahead of every block, as a host's automation, transport and
     // MIDI do; the block's MIDI starts empty.
-    explicit AudioThread(EngineRig& rig, std::function<void(long block, juce::MidiBuffer& midi)> beforeBlock = {})
+    explicit AudioThread(EngineRig& rig,
+                         std::function<void(long block, juce::MidiBuffer& midi)> beforeBlock = {})
         : beforeEachBlock(std::move(beforeBlock)), thread([this, &rig] { run(rig); })
     {
     }

@@ -94,12 +94,7 @@ TEST(PatternStore, TheEditorsReadsAndWritesGoToThePatternSelectedForEditing)
     EXPECT_EQ(store.step(0, 3, 8).value, StepValue{});
     EXPECT_EQ(store.get(3, 8), (StepValue{40, 60, 2}));
 
-    store.setOn(5, 3, 8, true);
     store.setValue(0, 3, 8, {10, 20, 4});
-    store.reset();
-    EXPECT_EQ(store.step(5, 3, 8), (PatternStep{true, {}})) << "a reset keeps the on bits";
-    EXPECT_EQ(store.step(0, 3, 8).value, (StepValue{10, 20, 4})) << "and other patterns";
-
     store.setEditingPattern(0);
     EXPECT_EQ(store.get(3, 8), (StepValue{10, 20, 4}));
 }

@@ -84,13 +84,13 @@ ChoicesByParameter readLv2Choices(const juce::File& bundle, const juce::String& 
     lilv_world_load_resource(world, plugin);
 
     auto* properties = lilv_world_find_nodes(world, plugin, writable, nullptr);
-    LILV_FOREACH (nodes, p, properties)
+    LILV_FOREACH(nodes, p, properties)
     {
         const auto* property = lilv_nodes_get(properties, p);
         auto* id = lilv_world_get(world, property, label, nullptr);
         auto* points = lilv_world_find_nodes(world, property, scalePoint, nullptr);
         std::map<float, juce::String> named;
-        LILV_FOREACH (nodes, q, points)
+        LILV_FOREACH(nodes, q, points)
         {
             const auto* point = lilv_nodes_get(points, q);
             auto* name = lilv_world_get(world, point, label, nullptr);
@@ -153,7 +153,8 @@ juce::Result loadPlugin(const juce::File& bundle, PluginFormat format, double sa
     if (instance == nullptr)
         return juce::Result::fail("the plug-in did not load: " + error);
     if (format == PluginFormat::lv2)
-        lv2Choices()[descriptions[0]->fileOrIdentifier] = readLv2Choices(bundle, descriptions[0]->fileOrIdentifier);
+        lv2Choices()[descriptions[0]->fileOrIdentifier] =
+            readLv2Choices(bundle, descriptions[0]->fileOrIdentifier);
     return juce::Result::ok();
 }
 
@@ -208,10 +209,12 @@ juce::Result choiceFromText(juce::AudioProcessorParameter& parameter, const juce
 }
 } // namespace
 
-juce::StringArray choiceNames(const juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter)
+juce::StringArray choiceNames(const juce::AudioPluginInstance& plugin,
+                              juce::AudioProcessorParameter& parameter)
 {
     const auto& byPlugin = lv2Choices();
-    if (const auto found = byPlugin.find(plugin.getPluginDescription().fileOrIdentifier); found != byPlugin.end())
+    if (const auto found = byPlugin.find(plugin.getPluginDescription().fileOrIdentifier);
+        found != byPlugin.end())
     {
         const auto named = found->second.find(parameter.getName(1024));
         return named != found->second.end() ? named->second : juce::StringArray();
@@ -248,8 +251,8 @@ juce::Result valueFromText(const juce::AudioPluginInstance& plugin, juce::AudioP
     return juce::Result::ok();
 }
 
-juce::Result setParameterFromText(const juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter,
-                                  const juce::String& text)
+juce::Result setParameterFromText(const juce::AudioPluginInstance& plugin,
+                                  juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
     float value = 0.0f;
     if (auto result = valueFromText(plugin, parameter, text, value); result.failed())
@@ -257,7 +260,6 @@ juce::Result setParameterFromText(const juce::AudioPluginInstance& plugin, juce:
     parameter.setValueNotifyingHost(value);
     return juce::Result::ok();
 }
-
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> FakePlayHead::getPosition() const
 {

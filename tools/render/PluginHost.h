@@ -43,7 +43,8 @@ bool isPlainNumber(const juce::String& text);
 
 // The names of a parameter's choices (or its two states) as a host shows them; empty for a parameter whose
 // values are numbers. An LV2 plug-in's come from the scale points its bundle's data gives.
-juce::StringArray choiceNames(const juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter);
+juce::StringArray choiceNames(const juce::AudioPluginInstance& plugin,
+                              juce::AudioProcessorParameter& parameter);
 
 // The normalised value of a value in a parameter's own units: a number within its range, a choice index,
 // or a choice's name. Out-of-range numbers and unknown names are refused.
@@ -51,8 +52,8 @@ juce::Result valueFromText(const juce::AudioPluginInstance& plugin, juce::AudioP
                            const juce::String& text, float& value);
 
 // Sets a parameter, as the user would, from a value in its own units (as valueFromText reads it).
-juce::Result setParameterFromText(const juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter,
-                                  const juce::String& text);
+juce::Result setParameterFromText(const juce::AudioPluginInstance& plugin,
+                                  juce::AudioProcessorParameter& parameter, const juce::String& text);
 
 // A transport that plays from the first sample at a fixed tempo in 4/4.
 class FakePlayHead : public juce::AudioPlayHead

@@ -217,15 +217,23 @@ StateEdit seedEdit(const SeedSetting& setting)
     };
 }
 
+// The parameter a setting names and its value, normalised.
+juce::Result readSetting(juce::AudioPluginInstance& plugin, const ParameterSetting& setting,
+                         juce::AudioProcessorParameter*& parameter, float& normalised)
+{
+    parameter = findParameter(plugin, setting.id);
+    if (parameter == nullptr)
+        return juce::Result::fail("unknown parameter: " + setting.id);
+    return valueFromText(plugin, *parameter, setting.value, normalised);
+}
+
 // A block of the chosen pattern, in its parameter's own units; the plug-in plays a block on only at 1.
 juce::Result blockEdit(juce::AudioPluginInstance& plugin, const ParameterSetting& setting, int pattern,
                        std::pair<int, int> place, StateEdit& edit)
 {
-    auto* parameter = findParameter(plugin, setting.id);
-    if (parameter == nullptr)
-        return juce::Result::fail("unknown parameter: " + setting.id);
+    juce::AudioProcessorParameter* parameter = nullptr;
     float normalised = 0.0f;
-    if (auto result = valueFromText(plugin, *parameter, setting.value, normalised); result.failed())
+    if (auto result = readSetting(plugin, setting, parameter, normalised); result.failed())
         return result;
     edit = [pattern, place, on = normalised == 1.0f](juce::XmlElement& root)
     { patternStep(root, pattern, place.first, place.second).setAttribute("on", on ? 1 : 0); };
@@ -234,10 +242,12 @@ juce::Result blockEdit(juce::AudioPluginInstance& plugin, const ParameterSetting
 
 juce::Result setParameter(juce::AudioPluginInstance& plugin, const ParameterSetting& setting)
 {
-    auto* parameter = findParameter(plugin, setting.id);
-    if (parameter == nullptr)
-        return juce::Result::fail("unknown parameter: " + setting.id);
-    return setParameterFromText(plugin, *parameter, setting.value);
+    juce::AudioProcessorParameter* parameter = nullptr;
+    float normalised = 0.0f;
+    if (auto result = readSetting(plugin, setting, parameter, normalised); result.failed())
+        return result;
+    parameter->setValueNotifyingHost(normalised);
+    return juce::Result::ok();
 }
 
 // Applies the settings in order. Parameters are set as a host sets them; patterns, step values and seeds
@@ -418,11 +428,7 @@ juce::Result scheduleAutomation(juce::AudioPluginInstance& plugin, const RenderO
     for (const auto& timed : options.automation)
     {
         Automation change;
-        change.parameter = findParameter(plugin, timed.setting.id);
-        if (change.parameter == nullptr)
-            return juce::Result::fail("unknown parameter: " + timed.setting.id);
-        if (auto result = valueFromText(plugin, *change.parameter, timed.setting.value, change.value);
-            result.failed())
+        if (auto result = readSetting(plugin, timed.setting, change.parameter, change.value); result.failed())
             return result;
         change.sample = sampleOfBeat(timed.bar, timed.beat, options.tempo, source.sampleRate);
         if (change.sample >= source.length)
@@ -588,7 +594,8 @@ juce::Result listPresets(const RenderOptions& options, juce::StringArray& lines)
 namespace
 {
 // A parameter's range or choices, and its default, in its own units.
-juce::String describeRangeAndDefault(const juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter)
+juce::String describeRangeAndDefault(const juce::AudioPluginInstance& plugin,
+                                     juce::AudioProcessorParameter& parameter)
 {
     const auto names = choiceNames(plugin, parameter);
     const auto fallback = parameter.getDefaultValue();
