@@ -195,7 +195,7 @@ juce::Result parseMeter(const juce::String& text, brambleway::Meter& meter)
         result.failed())
         return result;
     const auto denominator = text.fromFirstOccurrenceOf("/", false, false);
-    if (parseWhole(denominator, 1, noHighest, {}, meter.denominator).failed() ||
+    if (parseWhole(denominator, 1, noHighest, "--meter denominator", meter.denominator).failed() ||
         !brambleway::Meter::isDenominator(meter.denominator))
         return juce::Result::fail("--meter denominator must be 1, 2, 4, 8, 16 or 32, not \"" + denominator +
                                   "\"");
