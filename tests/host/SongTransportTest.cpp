@@ -53,7 +53,7 @@ const Case cases[] = {
      4096,
      200},
     // At 128 bpm bar 3 lies halfway between two samples, and the loop ends there.
-    {"a loop that ends half a sample",
+    {"a loop whose end lies halfway between two samples",
      4,
      4,
      {{1, 1, 120}, {2, 1, 128}},
