@@ -133,7 +133,9 @@ TEST_F(RenderCli, RendersTheDemoWithNoArguments)
     EXPECT_EQ(sampleRate, 48000.0);
     EXPECT_EQ(audio.getNumChannels(), 2);
     EXPECT_EQ(audio.getNumSamples(), 4 * 4 * 24000); // four bars of 4/4 at 120 bpm
-    EXPECT_GT(audio.getMagnitude(0, audio.getNumSamples()), 0.1f);
+    // A new instance has every block off and the blend fully wet: nothing of the demo gets through, not
+    // even while the instance starts.
+    EXPECT_EQ(audio.getMagnitude(0, audio.getNumSamples()), 0.0f);
 }
 
 TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
