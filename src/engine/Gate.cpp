@@ -65,6 +65,70 @@ void Gate::release() noexcept
     position = (int) juce::jlimit((juce::int64) position, (juce::int64) length - 1, decayStart);
 }
 
+void Gate::cut(int fadeSamples) noexcept
+{
+    cutGain = envelope * level;
+    fadeLeft = fadeLength = fadeSamples;
+    fadingIn = false;
+    repeatsLeft = 0;
+    position = notSounding;
+    envelope = 0.0f;
+}
+
+bool Gate::enterAt(int step, int repeats, int startStepLength, int intoStep) noexcept
+{
+    startStep = step;
+    repeatCount = repeats;
+    shape(startStepLength);
+    // The repeat whose gate began last before this point of the step.
+    int repeat = repeats - 1;
+    while (repeat > 0 && (juce::int64) repeat * startStepLength / repeats > intoStep)
+        --repeat;
+    // The gate's position at the sample before: it began at position 1 on its first sample.
+    const int at = intoStep - (int) ((juce::int64) repeat * startStepLength / repeats) + 1;
+    if (at + 1 >= length)
+        return false;
+    position = at;
+    // The envelope as its rise and fall leave it that far in, added up as the samples would have, so that
+    // it goes on exactly as a gate that ran from its start.
+    envelope = 0.0f;
+    for (juce::int64 p = 1; p <= at; ++p)
+    {
+        if (p >= attackLength && p <= decayStart)
+        {
+            p = std::min<juce::int64>(at, decayStart);
+            continue;
+        }
+        if (p < attackLength)
+            envelope += attackIncrement;
+        if (p > decayStart)
+            envelope -= decayIncrement;
+        envelope = juce::jlimit(0.0f, 1.0f, envelope);
+    }
+    repeatsLeft = repeats - 1 - repeat;
+    scheduleNextRepeat(startStepLength);
+    return true;
+}
+
+void Gate::fadeIn(int fadeSamples) noexcept
+{
+    if (fadeLeft == 0)
+        cutGain = 0.0f;
+    fadeLeft = fadeLength = fadeSamples;
+    fadingIn = true;
+}
+
+// A block fading in crossfades with the cut one, so two open gates stay open; a block that starts afresh
+// rises under the cut one's fall.
+void Gate::applyJumpFades(float* gains, int count) noexcept
+{
+    for (int i = 0; i < count && fadeLeft > 0; ++i)
+    {
+        const float out = (float) --fadeLeft / (float) fadeLength;
+        gains[i] = fadingIn ? gains[i] * (1.0f - out) + cutGain * out : std::max(gains[i], cutGain * out);
+    }
+}
+
 bool Gate::countSample() noexcept
 {
     if (!isSounding())

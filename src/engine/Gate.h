@@ -35,6 +35,17 @@ public:
     // The sounding block falls from where its envelope stands over the decay, and its repeats are dropped.
     void release() noexcept;
 
+    // A jump of the song cuts the sounding block: what it sounded fades out over fadeSamples.
+    void cut(int fadeSamples) noexcept;
+    // After a jump, the step that would be sounding here sounds as if it had begun intoStep + 1 samples
+    // before (intoStep: the step's sample counter at the sample before), unless its gate (or that of its
+    // repeat) would be over; true when it sounds.
+    bool enterAt(int step, int repeats, int startStepLength, int intoStep) noexcept;
+    void fadeIn(int fadeSamples) noexcept;
+    bool isFading() const noexcept { return fadeLeft > 0; }
+    // Applies what is left of the jump's fades to the gate of the next samples.
+    void applyJumpFades(float* gains, int count) noexcept;
+
     // Counts one sample of the sounding block; true when the block ends on it.
     bool countSample() noexcept;
     // The samples that only count before the block ends or its next repeat starts, from stepSampleCounter.
@@ -73,6 +84,12 @@ private:
     juce::int64 decayStart = 0;
     float attackIncrement = 0.0f;
     float decayIncrement = 0.0f;
+
+    // The jump's fades: the cut block's last gain going out while the one found comes in.
+    float cutGain = 0.0f;
+    bool fadingIn = false;
+    int fadeLeft = 0;
+    int fadeLength = 1;
 
     float level = 1.0f;
     float levelTarget = 1.0f;

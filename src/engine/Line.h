@@ -62,6 +62,9 @@ struct TriggerState
     int cyclesToPlay = 0;
     // Scales the level of every block until the next note: its velocity's share, or 1.
     float level = 1.0f;
+    // A line in note restart or hit mode runs with the host's bars until its first note or hit, and again
+    // after every start of the transport or jump of the song.
+    bool followsClock = true;
 };
 
 class Line

@@ -20,10 +20,11 @@ int toLength(double samples)
     return (int) std::min(samples, maximumLength);
 }
 
-int noteValueSamples(float choice, double bpm, double sampleRate)
+// A note value given the length of a dotted whole note in the same units.
+double noteValue(float choice, double dottedWhole)
 {
     const int index = juce::jlimit(0, myNotetUnitSA.size() - 1, (int) choice);
-    double base = sampleRate * 60.0 / bpm * 6.0; // six beats: a dotted whole note
+    double base = dottedWhole;
     int halvings = 0;
     switch (index % 3)
     {
@@ -39,7 +40,23 @@ int noteValueSamples(float choice, double bpm, double sampleRate)
         base = base * 4.0 / 9.0;
         break;
     }
-    return toLength(base / (double) (1 << halvings));
+    return base / (double) (1 << halvings);
+}
+
+int noteValueSamples(float choice, double bpm, double sampleRate)
+{
+    return toLength(noteValue(choice, sampleRate * 60.0 / bpm * 6.0)); // six beats: a dotted whole note
+}
+
+double noteValueQuarters(float choice)
+{
+    return noteValue(choice, 6.0);
+}
+
+// A jump's fades: long enough not to click, short enough not to smear the beat.
+int fadeSamples(double sampleRate)
+{
+    return juce::jmax(1, (int) std::lround(0.003 * sampleRate));
 }
 
 // The first step of a pair at this swing, at least a sample shorter than the pair; the step itself when
@@ -66,7 +83,7 @@ Sequencer::Sequencer(DisplayState& displayToPublish) : display(displayToPublish)
 
 void Sequencer::prepare(int maximumBlockSize)
 {
-    restartSamples.assign((size_t) maximumBlockSize, 0);
+    restartPoints.assign((size_t) maximumBlockSize, {});
     gateGains.assign((size_t) maximumBlockSize, 0.0f);
 }
 
@@ -84,15 +101,38 @@ void Sequencer::timeLines(Lines& lines, double bpm, double sampleRate) const
     }
 }
 
+std::optional<SongBlock> Sequencer::followTime(const HostTime& time, ClockSource source, double sampleRate)
+{
+    if (source != ClockSource::song || !time.ppq)
+    {
+        song.reset();
+        expectedSong.reset();
+        return song;
+    }
+    // Stopped, the clocks run on as they would have; the next play finds its place afresh.
+    const bool runsOn = expectedSong && !time.playing;
+    const auto block = runsOn ? *expectedSong : SongBlock::at(time, *time.ppq, sampleRate);
+    // Hosts round their positions, and ramps of tempo move them a little off the last block's tempo:
+    // anything within a few milliseconds is the song running on.
+    const double tolerance = 0.002 * sampleRate * block.perSample;
+    jumped = !expectedSong || (time.playing && !wasPlaying) ||
+             std::abs(block.start - expectedSong->start) > tolerance;
+    song = block;
+    return song;
+}
+
 void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const AudioBlock& audio,
-                    int barsPerRestart, bool idleSkipping, PatternRequest patternRequest,
+                    int barsPerRestartNow, bool idleSkipping, PatternRequest patternRequest,
                     const LineTriggers& triggers)
 {
     request = patternRequest;
     if (request.fromFirstSample)
         request.quantisation = PatternQuantisation::atOnce;
-    const int restarts = runBarClock(audio, barsPerRestart);
-    if (transportStarted)
+    barsPerRestart = barsPerRestartNow;
+    int restarts = runBarClock(audio, barsPerRestart);
+    if (song)
+        restarts = runSongBarClock(*song, barsPerRestart, audio.numSamples);
+    else if (transportStarted)
         for (auto& line : lines)
             line.clock.forgetCycles();
     const float* channels[maxChannels] = {};
@@ -103,8 +143,11 @@ void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const A
     for (auto& line : lines)
     {
         followTriggerMode(line);
+        if (transportStarted || (song && jumped))
+            line.trigger.followsClock = true;
+        placeOnSong(line, audio.sampleRate);
         // Notes and hits, not the host's bars, restart a line in the other modes.
-        const int lineRestarts = line.trigger.mode == TriggerMode::host ? restarts : 0;
+        const int lineRestarts = followsClock(line) ? restarts : 0;
         const auto& events = triggers[(size_t) line.number()];
         // A line about to switch may find blocks in the new pattern, and one told to start may start
         // them, so these run sample by sample.
@@ -119,6 +162,87 @@ void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const A
         if (silent)
             writeSilence(line, channels, audio);
     }
+    if (song)
+        expectedSong = song->after(audio.numSamples);
+}
+
+// A line the host's bars run: in host mode, and in note restart and hit mode until the first note or hit
+// after a start or a jump.
+bool Sequencer::followsClock(const Line& line)
+{
+    const auto mode = line.trigger.mode;
+    return mode == TriggerMode::host ||
+           ((mode == TriggerMode::noteRestart || mode == TriggerMode::hit) && line.trigger.followsClock);
+}
+
+// The line's grid laid on this block of the song: from the bar that began the current period of
+// GlobalRestncBar bars for a line the bars run, from its last note for one a note runs.
+void Sequencer::placeOnSong(Line& line, double sampleRate) const
+{
+    auto& clock = line.clock;
+    if (!song)
+    {
+        clock.leaveSong();
+        return;
+    }
+    const double step = noteValueQuarters(line.live(Stem::Speed));
+    SongGrid grid{0.0, step, step * 2.0 * juce::jlimit(0.5, 0.75, (double) line.swing()), clock.gridNum()};
+    const auto cycleLength = toLength(grid.cycle() / song->perSample);
+    const bool cut = jumped && line.gate.isSounding();
+    if (cut)
+        line.gate.cut(fadeSamples(sampleRate));
+    if (followsClock(line) || !clock.followsSong())
+    {
+        grid.origin = song->periodStart(barsPerRestart);
+        const auto cycleNumber = (std::uint64_t) song->period(barsPerRestart) * cyclesPerPeriod(grid);
+        clock.followSong(*song, grid, cycleNumber, jumped, cycleLength);
+    }
+    else
+    {
+        // A note's line keeps its place through a jump: its grid moves with the song.
+        grid.origin =
+            clock.songGrid().origin + (jumped && expectedSong ? song->start - expectedSong->start : 0.0);
+        clock.followSong(*song, grid, clock.originCycleNumber(), false, cycleLength);
+    }
+    if (cut)
+        line.endBlock(0);
+    if (jumped)
+        enterSoundingStep(line, sampleRate);
+}
+
+// Cycles of the line within one period of GlobalRestncBar bars, the last one cut short by the restart.
+std::uint64_t Sequencer::cyclesPerPeriod(const SongGrid& grid) const
+{
+    const double cycles = std::ceil(barsPerRestart * song->barLength / grid.cycle() - 1e-9);
+    return (std::uint64_t) juce::jmax(1.0, cycles);
+}
+
+// After a jump, a block that would be sounding at the new place sounds from there, fading in.
+void Sequencer::enterSoundingStep(Line& line, double sampleRate) const
+{
+    auto& clock = line.clock;
+    if (clock.samplesBeforeNextStep() == 0 || !line.trigger.active)
+        return;
+    const int step = clock.currentStep();
+    const auto [on, value] = line.playingStep(step);
+    if (!on || !chancePlays(line.seed(), line.number(), step, clock.cyclesBegun(), value.chance))
+        return;
+    if (!line.gate.enterAt(step, value.repeats, clock.stepLength(step), clock.stepSampleCounter()))
+        return;
+    line.startBlock(0, sampleRate);
+    line.gate.setLevel((float) value.level / 100.0f * line.trigger.level);
+    line.gate.fadeIn(fadeSamples(sampleRate));
+}
+
+void Sequencer::restartLine(Line& line, const Restart& point) const
+{
+    auto& clock = line.clock;
+    if (!clock.followsSong())
+    {
+        clock.restart();
+        return;
+    }
+    clock.restartOnSong(point.origin, (std::uint64_t) point.period * cyclesPerPeriod(clock.songGrid()));
 }
 
 void Sequencer::publish(const Line& line)
@@ -151,11 +275,8 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
     for (int sample = 0; sample < audio.numSamples;)
     {
         const int from = sample;
-        if (nextRestart < restarts && restartSamples[(size_t) nextRestart] == sample)
-        {
-            ++nextRestart;
-            clock.restart();
-        }
+        if (nextRestart < restarts && restartPoints[(size_t) nextRestart].sample == sample)
+            restartLine(line, restartPoints[(size_t) nextRestart++]);
         for (; nextEvent < events.size() && events[nextEvent].sample <= sample; ++nextEvent)
             applyTrigger(line, events[nextEvent]);
         if (sample == switchAt)
@@ -165,7 +286,7 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
 
         int end = juce::jmin(audio.numSamples, sample + samplesBeforeBoundary(line));
         if (nextRestart < restarts)
-            end = juce::jmin(end, restartSamples[(size_t) nextRestart]);
+            end = juce::jmin(end, restartPoints[(size_t) nextRestart].sample);
         if (switchAt >= sample)
             end = juce::jmin(end, switchAt);
         if (nextEvent < events.size())
@@ -177,6 +298,7 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
         }
         sample = end;
         gate.applyLevel(gains + from, end - from);
+        gate.applyJumpFades(gains + from, end - from);
     }
 
     for (int channel = 0; channel < audio.numChannels; ++channel)
@@ -224,6 +346,7 @@ void Sequencer::applyTrigger(Line& line, const TriggerEvent& event)
     }
     line.clock.restart();
     trigger.active = true;
+    trigger.followsClock = false;
     trigger.level = event.level;
     // The restart begins a cycle at once: that one plays, no other.
     trigger.cyclesToPlay = 1;
@@ -232,7 +355,7 @@ void Sequencer::applyTrigger(Line& line, const TriggerEvent& event)
 // No block sounds now and none can start before the block ends.
 bool Sequencer::isSilentThroughBlock(const Line& line)
 {
-    if (line.gate.isSounding())
+    if (line.gate.isSounding() || line.gate.isFading())
         return false;
     // A one shot counts its cycle down sample by sample.
     if (line.trigger.mode == TriggerMode::oneShot && line.trigger.active)
@@ -251,10 +374,10 @@ void Sequencer::countSilentBlock(Line& line, int restarts, int numSamples) const
     int from = 0;
     for (int restart = 0; restart < restarts; ++restart)
     {
-        const int at = restartSamples[(size_t) restart];
-        line.clock.countAcrossSteps(at - from);
-        line.clock.restart();
-        from = at;
+        const auto& point = restartPoints[(size_t) restart];
+        line.clock.countAcrossSteps(point.sample - from);
+        restartLine(line, point);
+        from = point.sample;
     }
     line.clock.countAcrossSteps(numSamples - from);
 }
@@ -304,10 +427,57 @@ int Sequencer::runBarClock(const AudioBlock& audio, int barsPerRestart)
     const int bar = bars % barsPerRestart;
     int restarts = 0;
     for (juce::int64 k = barsPerRestart - bar; k <= barsBegun; k += barsPerRestart)
-        restartSamples[(size_t) restarts++] = (int) (barLength - position - 1 + (k - 1) * barLength);
+        restartPoints[(size_t) restarts++].sample = (int) (barLength - position - 1 + (k - 1) * barLength);
     barCounter = (int) ((bar + barsBegun) % barsPerRestart);
     display.barCounter.store(barCounter, std::memory_order_relaxed);
     return restarts;
+}
+
+// The bar lines of the block that begin a period of GlobalRestncBar bars, counted from the song's bar 1, and
+// where a pattern change lands on the song's beats and bars.
+int Sequencer::runSongBarClock(const SongBlock& block, int bars, int numSamples)
+{
+    const auto barInPeriod = block.bar - block.period(bars) * bars;
+    display.barCounter.store((int) barInPeriod, std::memory_order_relaxed);
+    if (numSamples <= 0)
+        return 0;
+    switchSample = firstSongSwitchSample(block, numSamples);
+    int count = 0;
+    for (auto bar = block.bar - barInPeriod + bars;; bar += bars)
+    {
+        const double origin = block.barStart + (double) (bar - block.bar) * block.barLength;
+        const auto sample = block.sampleAt(origin);
+        if (sample >= numSamples)
+            break;
+        // At tempos no song uses, bar lines could crowd onto one sample: the first of them restarts.
+        const bool sampleTaken = count > 0 && restartPoints[(size_t) count - 1].sample == (int) sample;
+        if (sample >= 0 && !sampleTaken && count < (int) restartPoints.size())
+            restartPoints[(size_t) count++] = {(int) sample, origin, floorDivide(bar, bars)};
+    }
+    return count;
+}
+
+// The first beat or bar line of the song at or after the request's sample.
+int Sequencer::firstSongSwitchSample(const SongBlock& block, int numSamples) const
+{
+    const double from = block.positionOf(request.fromSample);
+    juce::int64 at = -1;
+    switch (request.quantisation)
+    {
+    case PatternQuantisation::atOnce:
+        at = request.fromSample;
+        break;
+    case PatternQuantisation::bar:
+        at = block.sampleAt(block.nextBarLine(from));
+        break;
+    case PatternQuantisation::beat:
+        at = block.sampleAt(block.nextBeat(from));
+        break;
+    case PatternQuantisation::step:
+    case PatternQuantisation::cycle:
+        break;
+    }
+    return at < numSamples ? (int) juce::jmax((juce::int64) request.fromSample, at) : -1;
 }
 
 // Sample s of the block lies at (barPosition + 1 + s) mod barLength in its bar; beat k of a bar begins

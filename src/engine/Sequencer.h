@@ -7,6 +7,7 @@
 #include "Line.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace engine
@@ -32,6 +33,10 @@ public:
     // The lengths of every line's steps, cycle and blocks, and the shape of its gate, at this tempo.
     void timeLines(Lines& lines, double bpm, double sampleRate) const;
 
+    // Where this block lies on the song when the lines follow it: with the "Song" clock and a position from
+    // the host. While the host is stopped the song runs on from the last position at the last tempo.
+    std::optional<SongBlock> followTime(const HostTime& time, ClockSource source, double sampleRate);
+
     // Gates every line's copy of the input through the block; a line that plays nothing is written silent
     // and, when it holds no sound either and skipping is on, marked idle.
     void run(Lines& lines, const juce::AudioBuffer<float>& input, const AudioBlock& audio, int barsPerRestart,
@@ -41,8 +46,24 @@ public:
     void publish(const Line& line);
 
 private:
+    // A sample at which lines following the clock restart; on the song, where it lies and which period of
+    // GlobalRestncBar bars it begins.
+    struct Restart
+    {
+        int sample = 0;
+        double origin = 0.0;
+        juce::int64 period = 0;
+    };
+
     int runBarClock(const AudioBlock& audio, int barsPerRestart);
+    int runSongBarClock(const SongBlock& block, int barsPerRestart, int numSamples);
     int firstSwitchSample(juce::int64 barPosition, int barLength, int numSamples) const;
+    int firstSongSwitchSample(const SongBlock& block, int numSamples) const;
+    void placeOnSong(Line& line, double sampleRate) const;
+    void restartLine(Line& line, const Restart& restart) const;
+    std::uint64_t cyclesPerPeriod(const SongGrid& grid) const;
+    static bool followsClock(const Line& line);
+    void enterSoundingStep(Line& line, double sampleRate) const;
     bool isSwitchQueued(const Line& line) const;
     void gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts,
                   const TriggerEvents& events);
@@ -58,8 +79,8 @@ private:
     static void startRepeat(Line& line, int sample, double sampleRate);
 
     DisplayState& display;
-    // Samples of the current block at which every line restarts.
-    std::vector<int> restartSamples;
+    // Where in the current block every line following the clock restarts.
+    std::vector<Restart> restartPoints;
     // The gate of the line being worked on, per sample of the block.
     std::vector<float> gateGains;
     PatternRequest request;
@@ -71,5 +92,11 @@ private:
     bool wasPlaying = false;
     // The transport started at this block: the lines count their cycles afresh.
     bool transportStarted = false;
+    // The song under this block, and where the last one expected the next to start; a block that starts
+    // elsewhere follows a jump (a start, a locate, a loop).
+    std::optional<SongBlock> song;
+    std::optional<SongBlock> expectedSong;
+    bool jumped = false;
+    int barsPerRestart = 1;
 };
 } // namespace engine

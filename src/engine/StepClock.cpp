@@ -1,9 +1,18 @@
 #include "StepClock.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine
 {
+namespace
+{
+int toCount(juce::int64 samples)
+{
+    return (int) juce::jlimit((juce::int64) 1, (juce::int64) std::numeric_limits<int>::max(), samples);
+}
+} // namespace
+
 void StepClock::setLengths(int gridNum, int stepLength, int firstStepOfPair, int cycle) noexcept
 {
     grid = gridNum;
@@ -12,8 +21,73 @@ void StepClock::setLengths(int gridNum, int stepLength, int firstStepOfPair, int
     cycleLength = cycle;
 }
 
+void StepClock::followSong(const SongBlock& newBlock, const SongGrid& newGrid, std::uint64_t cycleNumber,
+                           bool findPlace, int cycle) noexcept
+{
+    const bool countsOn = onSong && !findPlace;
+    const auto ownCycle = songCycle;
+    const int ownStep = step;
+    onSong = true;
+    block = newBlock;
+    song = newGrid;
+    grid = newGrid.gridNum;
+    cycleLength = cycle;
+    blockSample = -1;
+
+    const auto [foundCycle, foundStep] = placeBeforeBlock();
+    const bool onItsStep = foundCycle == ownCycle && foundStep == ownStep;
+    const bool justPassed =
+        foundStep == (ownStep + 1) % grid && foundCycle == ownCycle + (foundStep == 0 ? 1 : 0);
+    if (countsOn && justPassed)
+    {
+        // The song crossed the step's boundary between blocks: the step begins at the first sample.
+        cycles = cycleNumber + (std::uint64_t) songCycle;
+        songStepLength = samplesIntoStep + 1;
+        return;
+    }
+    if (!(countsOn && onItsStep))
+    {
+        songCycle = foundCycle;
+        step = foundStep;
+        samplesIntoStep = toCount(-block.sampleAt(song.boundary(songCycle, step))) - 1;
+        samplesIntoCycle = -1 - block.sampleAt(song.boundary(songCycle, 0));
+    }
+    cycles = cycleNumber + (std::uint64_t) songCycle;
+    endStepOnItsBoundary();
+}
+
+// The cycle and step in force at the sample before the block: the sample arithmetic has the last word on
+// which side of a boundary a position lies.
+std::pair<juce::int64, int> StepClock::placeBeforeBlock() const noexcept
+{
+    auto [cycleIndex, stepIndex] = song.locate(block.positionOf(-1.0));
+    if (block.sampleAt(song.boundary(cycleIndex, stepIndex + 1)) <= -1)
+    {
+        stepIndex = (stepIndex + 1) % grid;
+        cycleIndex += stepIndex == 0 ? 1 : 0;
+    }
+    else if (block.sampleAt(song.boundary(cycleIndex, stepIndex)) > -1)
+    {
+        cycleIndex -= stepIndex == 0 ? 1 : 0;
+        stepIndex = (stepIndex + grid - 1) % grid;
+    }
+    return {cycleIndex, stepIndex};
+}
+
+// The step ends on the sample where the song crosses its boundary, or at the next sample if the song is
+// past it.
+void StepClock::endStepOnItsBoundary() noexcept
+{
+    const auto next = block.sampleAt(song.boundary(songCycle, step + 1));
+    const auto stepStart = blockSample - samplesIntoStep;
+    songStepLength = toCount(std::max(next - stepStart, (juce::int64) samplesIntoStep + 1));
+}
+
 int StepClock::stepLength(int stepIndex) const noexcept
 {
+    if (onSong)
+        return toCount(block.sampleAt(song.boundary(songCycle, stepIndex + 1)) -
+                       block.sampleAt(song.boundary(songCycle, stepIndex)));
     if (!isSwung() || (stepIndex == grid - 1 && grid % 2 == 1))
         return straightLength;
     return stepIndex % 2 == 0 ? firstOfPair : 2 * straightLength - firstOfPair;
@@ -21,13 +95,14 @@ int StepClock::stepLength(int stepIndex) const noexcept
 
 int StepClock::samplesBeforeNextStep() const noexcept
 {
-    return stepLength(step) - 1 - samplesIntoStep;
+    return currentLength() - 1 - samplesIntoStep;
 }
 
 bool StepClock::countSample() noexcept
 {
+    ++blockSample;
     ++samplesIntoCycle;
-    samplesIntoStep = wrapIncrement(samplesIntoStep, stepLength(step));
+    samplesIntoStep = wrapIncrement(samplesIntoStep, currentLength());
     if (samplesIntoStep != 0)
         return false;
     step = wrapIncrement(step, grid);
@@ -35,12 +110,16 @@ bool StepClock::countSample() noexcept
     {
         samplesIntoCycle = 0;
         ++cycles;
+        ++songCycle;
     }
+    if (onSong)
+        endStepOnItsBoundary();
     return true;
 }
 
 void StepClock::countWithinStep(int count) noexcept
 {
+    blockSample += count;
     samplesIntoCycle += count;
     samplesIntoStep += count;
 }
@@ -49,8 +128,8 @@ void StepClock::countAcrossSteps(int count) noexcept
 {
     if (count <= 0)
         return;
-    if (isSwung())
-        countSwungSamples(count);
+    if (isSwung() || onSong)
+        countStepByStep(count);
     else
         countStraightSamples(count);
 }
@@ -79,8 +158,9 @@ void StepClock::countStraightSamples(int count) noexcept
     samplesIntoCycle = count - (straightLength - position + (lastReturn - 1) * straightLength);
 }
 
-// Steps of two lengths: a step at a time, each counted in one go up to the sample that begins the next.
-void StepClock::countSwungSamples(int count) noexcept
+// Steps of several lengths: a step at a time, each counted in one go up to the sample that begins the
+// next.
+void StepClock::countStepByStep(int count) noexcept
 {
     while (count > 0)
     {
@@ -99,7 +179,21 @@ void StepClock::countSwungSamples(int count) noexcept
 
 void StepClock::restart() noexcept
 {
+    if (onSong)
+    {
+        restartOnSong(block.positionOf((double) blockSample + 1.0), cycles + 1);
+        return;
+    }
     step = grid - 1;
     samplesIntoStep = stepLength(step) - 1;
+}
+
+void StepClock::restartOnSong(double origin, std::uint64_t cycleNumber) noexcept
+{
+    song.origin = origin;
+    songCycle = -1;
+    step = grid - 1;
+    cycles = cycleNumber - 1;
+    songStepLength = samplesIntoStep + 1;
 }
 } // namespace engine

@@ -2,11 +2,16 @@
 
 // Where a line stands in its grid of steps, in samples: the step it is on, how far into that step and
 // into its cycle, and how many cycles it has begun. It counts samples itself and says how many of the
-// next ones only count before its next step begins.
+// next ones only count before its next step begins. Fed by the play-start rules it steps by whole
+// samples at the block's tempo; following the song, each step begins on the sample where the song's
+// position crosses the step's boundary.
+
+#include "SongTime.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace engine
 {
@@ -20,16 +25,30 @@ inline int wrapIncrement(int counter, int length) noexcept
 class StepClock
 {
 public:
-    // The lengths at this block's tempo: a straight step, the first step of each pair (the step itself
-    // when straight) and the cycle.
+    // The lengths at this block's tempo, a straight step, the first step of each pair (the step itself
+    // when straight) and the cycle; the play-start rules count by them.
     void setLengths(int gridNum, int stepLength, int firstOfPair, int cycleLength) noexcept;
+
+    // Song: the line's grid on this block of the song. Unless told to find its place afresh (a jump, or the
+    // first block on the song), the clock keeps its step and counts on, its next step beginning where the
+    // song crosses that step's boundary; a boundary the song has just passed begins at the block's first
+    // sample. cycleNumber is the number chance knows the grid's cycle 0 by.
+    void followSong(const SongBlock& block, const SongGrid& grid, std::uint64_t cycleNumber, bool findPlace,
+                    int cycleLength) noexcept;
+    bool followsSong() const noexcept { return onSong; }
+    // Back to the play-start rules, from where the clock stands.
+    void leaveSong() noexcept { onSong = false; }
+    // The line's grid on the song, and the number chance knows its cycle 0 by, while it follows it.
+    const SongGrid& songGrid() const noexcept { return song; }
+    std::uint64_t originCycleNumber() const noexcept { return cycles - (std::uint64_t) songCycle; }
 
     int gridNum() const noexcept { return grid; }
     int currentStep() const noexcept { return step; }
     int stepSampleCounter() const noexcept { return samplesIntoStep; }
     juce::int64 lineSampleCounter() const noexcept { return samplesIntoCycle; }
     int lineLengthSamples() const noexcept { return cycleLength; }
-    // Cycles begun since the transport started, restarts included: with the step, what keys chance.
+    // Cycles begun since the transport started (or, following the song, since the song's start),
+    // restarts included: with the step, what keys chance.
     std::uint64_t cyclesBegun() const noexcept { return cycles; }
     bool isSwung() const noexcept { return firstOfPair != straightLength; }
 
@@ -47,12 +66,18 @@ public:
     void countAcrossSteps(int count) noexcept;
     // Step 0 begins at the next sample counted.
     void restart() noexcept;
+    // Following the song: the line's cycle 0 begins at the next sample counted, at origin on the song, and
+    // chance knows it by cycleNumber.
+    void restartOnSong(double origin, std::uint64_t cycleNumber) noexcept;
     // The transport started: cycles count afresh.
     void forgetCycles() noexcept { cycles = 0; }
 
 private:
+    int currentLength() const noexcept { return onSong ? songStepLength : stepLength(step); }
     void countStraightSamples(int count) noexcept;
-    void countSwungSamples(int count) noexcept;
+    void countStepByStep(int count) noexcept;
+    std::pair<juce::int64, int> placeBeforeBlock() const noexcept;
+    void endStepOnItsBoundary() noexcept;
 
     int grid = 1;
     int straightLength = 1;
@@ -62,5 +87,14 @@ private:
     int samplesIntoStep = 0;
     juce::int64 samplesIntoCycle = 0;
     std::uint64_t cycles = 0;
+
+    // Following the song: the block, the grid, the cycle the step lies in counted from the grid's origin,
+    // the sample of the block counted last and the length that ends the step on its boundary.
+    bool onSong = false;
+    SongBlock block;
+    SongGrid song;
+    juce::int64 songCycle = 0;
+    juce::int64 blockSample = -1;
+    int songStepLength = 1;
 };
 } // namespace engine

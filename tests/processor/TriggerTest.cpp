@@ -70,7 +70,9 @@ TEST_F(Triggers, ANoteRestartsItsLinesCycleOnItsSampleAtAnyOffsetInABlock)
         for (juce::int64 cycle = notes[k]; cycle < (k + 1 < std::size(notes) ? notes[k + 1] : 3 * bar);
              cycle += bar)
             expected.push_back(cycle);
-    // Before the first note the line runs free from instantiation, and has not come back to step 1.
+    // Before the first note the line runs with the host's bars, from the play start on the first sample;
+    // its block still sounds when the first note restarts it, so the gate opens only once.
+    expected.front() = 0;
     EXPECT_EQ(gateOpenings(gate), expected);
 }
 

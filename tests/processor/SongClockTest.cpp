@@ -1,0 +1,298 @@
+// The "Song" clock: every line's steps, restarts, pattern changes and chances follow the host's musical
+// position. Checked against a model of the song's grid computed from tempo, meter and rate alone, sample
+// by sample through the gates the lines write (input 1, no filter, no effect, unity gains).
+
+#include "EngineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using testing_support::EngineRig;
+using testing_support::gateOpenings;
+
+namespace
+{
+// The song's grid at a steady tempo: the first sample at or after a position, in whole numbers so that
+// nothing rounds. A position is quarters / 100, the tempo bpm, the rate hz.
+struct SongModel
+{
+    juce::int64 startHundredths; // the song's position at sample 0
+    juce::int64 bpm;
+    juce::int64 hz;
+
+    juce::int64 sampleOf(juce::int64 hundredths) const
+    {
+        // samples = quarters x 60 x hz / bpm, exactly; then the first sample at or after it.
+        const juce::int64 numerator = (hundredths - startHundredths) * 60 * hz;
+        const juce::int64 denominator = 100 * bpm;
+        const juce::int64 whole = numerator / denominator;
+        return whole * denominator < numerator ? whole + 1 : whole;
+    }
+};
+
+float noteUnit(const char* label)
+{
+    return (float) myNotetUnitSA.indexOf(label);
+}
+
+// A rig on the song: tempo, rate, meter and where the first sample sits.
+struct SongRig
+{
+    SongRig(const SongModel& model, int blockSize, int numerator = 4, int denominator = 4)
+        : rig((double) model.hz, blockSize)
+    {
+        rig.setForLines(Stem::EFFECT, 0.0f);
+        rig.settleGains();
+        rig.set("CLOCK", 1.0f);
+        rig.playHead.bpm = (double) model.bpm;
+        rig.playHead.sampleRate = (double) model.hz;
+        rig.playHead.songStart = (double) model.startHundredths / 100.0;
+        rig.playHead.numerator = numerator;
+        rig.playHead.denominator = denominator;
+    }
+
+    void blocksOn(int line, std::initializer_list<int> blocks)
+    {
+        for (int block : blocks)
+            rig.set(blockParameterID(line, block), 1.0f);
+    }
+
+    EngineRig rig;
+};
+
+std::vector<juce::int64> openingsOf(const testing_support::Recording& recording, int line)
+{
+    return gateOpenings(recording.lines[line][0]);
+}
+} // namespace
+
+// Every sixteenth of line 1 opens on the sample where the song crosses it, from any start, before the
+// song's start too, whatever the block size; the play-start clock would put the first on the start and
+// drift by the fraction of a sample each step loses.
+TEST(SongClock, StepsBeginWhereTheSongCrossesThem)
+{
+    struct Case
+    {
+        juce::int64 startHundredths, bpm, hz;
+        int blockSize;
+    };
+    const Case cases[] = {
+        {0, 93, 44100, 509},     {3230, 93, 44100, 32},    {3230, 93, 44100, 2048},
+        {-150, 120, 48000, 512}, {12807, 137, 48000, 333},
+    };
+    for (const auto& c : cases)
+    {
+        const SongModel model{c.startHundredths, c.bpm, c.hz};
+        SongRig song(model, c.blockSize);
+        song.blocksOn(0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+        const auto length = (juce::int64) c.hz * 6;
+        const auto openings = openingsOf(song.rig.run(length), 0);
+
+        std::vector<juce::int64> expected;
+        for (juce::int64 sixteenth = (juce::int64) std::ceil((double) c.startHundredths / 25.0);; ++sixteenth)
+        {
+            const auto at = model.sampleOf(sixteenth * 25);
+            if (at >= length)
+                break;
+            // A step the song was already inside at the first sample opens only if its gate still runs.
+            if (at >= 0)
+                expected.push_back(at);
+        }
+        const auto where = "start " + std::to_string(c.startHundredths) + "/100, " + std::to_string(c.bpm) +
+                           " bpm, blocks of " + std::to_string(c.blockSize);
+        auto heard = openings;
+        if (!heard.empty() && heard.front() == 0 && (expected.empty() || expected.front() != 0))
+            heard.erase(heard.begin());
+        EXPECT_EQ(heard, expected) << where;
+    }
+}
+
+// GlobalRestncBar 1 restarts every line on every bar line of the song's meter: a grid of five sixteenths
+// begins again on each bar line however its cycles fall.
+TEST(SongClock, RestartsOnTheBarLinesOfTheSongsMeter)
+{
+    struct Case
+    {
+        int numerator, denominator;
+    };
+    for (const auto c : {Case{3, 4}, Case{7, 8}, Case{4, 4}})
+    {
+        const SongModel model{0, 120, 48000};
+        SongRig song(model, 500, c.numerator, c.denominator);
+        song.rig.set("GlobalRestncBar", 1.0f);
+        song.rig.set(lineParameterID(Stem::GridNum, 0), 5.0f);
+        song.blocksOn(0, {0});
+        const juce::int64 barHundredths = 400 * c.numerator / c.denominator;
+        const auto length = model.sampleOf(barHundredths * 6) + 100;
+        const auto openings = openingsOf(song.rig.run(length), 0);
+
+        // Step 0 on each bar line and every five sixteenths after it within the bar.
+        std::vector<juce::int64> expected;
+        for (juce::int64 bar = 0; bar < 7; ++bar)
+            for (juce::int64 at = bar * barHundredths; at < (bar + 1) * barHundredths; at += 125)
+                if (model.sampleOf(at) < length)
+                    expected.push_back(model.sampleOf(at));
+        EXPECT_EQ(openings, expected) << c.numerator << "/" << c.denominator;
+    }
+}
+
+// A host that counts its bar starts in four quarter notes whatever the meter is not trusted for the bar.
+TEST(SongClock, ABarStartThatDoesNotHoldThePositionGivesWayToTheMeter)
+{
+    const SongModel model{0, 120, 48000};
+    SongRig song(model, 512, 3, 4);
+    song.rig.playHead.reportedBar = 4.0;
+    song.rig.set("GlobalRestncBar", 1.0f);
+    song.rig.set(lineParameterID(Stem::GridNum, 0), 32.0f);
+    song.blocksOn(0, {0});
+    const auto openings = openingsOf(song.rig.run(model.sampleOf(1200) + 10), 0);
+    const std::vector<juce::int64> expected{0, model.sampleOf(300), model.sampleOf(600), model.sampleOf(900),
+                                            model.sampleOf(1200)};
+    EXPECT_EQ(openings, expected);
+}
+
+// A song played from bar 1 and the same song started at bar 9 sound the same from bar 9 on: gates, step
+// levels, chances, repeats, swing, restarts and a pattern change on a bar line. A block sounding across
+// the start point fades in over its first 3 ms there, so those are left out.
+TEST(SongClock, AStartAnywhereSoundsAsTheWholeSongDoesFromThere)
+{
+    constexpr juce::int64 samplesPerQuarter = 24000; // 120 bpm at 48 kHz
+    const auto render = [](juce::int64 startQuarters, juce::int64 endQuarters, int blockSize)
+    {
+        SongRig song({startQuarters * 100, 120, 48000}, blockSize);
+        auto& rig = song.rig;
+        for (int line = 0; line < 3; ++line)
+        {
+            rig.set(lineParameterID(Stem::GridNum, line), (float) (5 + 3 * line));
+            rig.set(lineParameterID(Stem::Speed, line), (float) (10 + line * 2));
+            rig.set(lineParameterID(Stem::Dur, line), noteUnit("32n"));
+        }
+        rig.set("SWING1", 62.0f);
+        rig.set("GlobalRestncBar", 3.0f);
+        rig.set("PATTERNQUANT", 3.0f); // "Bar"
+        rig.processor.setSeedAndTellHost(0x5eed);
+        rig.processor.editPatternsAndTellHost(
+            [](engine::PatternStore& store)
+            {
+                for (int line = 0; line < 3; ++line)
+                    for (int step = 0; step < 12; ++step)
+                    {
+                        store.setStep(0, line, step,
+                                      {step % 3 != 1, {40 + 5 * step, 35 + 6 * step, 1 + step % 3}});
+                        store.setStep(1, line, step, {step % 2 == 0, {100, 50, 1}});
+                    }
+            });
+        // Pattern 2 is asked for in the middle of bar 11 and lands on bar 12.
+        auto recording = rig.run((42 - startQuarters) * samplesPerQuarter, EngineRig::ones, blockSize);
+        rig.set("PATTERN", 2.0f);
+        const auto rest = rig.run((endQuarters - 42) * samplesPerQuarter, EngineRig::ones, blockSize);
+        for (int line = 0; line < 3; ++line)
+            recording.lines[line][0].insert(recording.lines[line][0].end(), rest.lines[line][0].begin(),
+                                            rest.lines[line][0].end());
+        return recording;
+    };
+
+    const auto whole = render(0, 64, 512);
+    const size_t bar9 = 32 * samplesPerQuarter, fade = 144;
+    for (const int blockSize : {32, 509, 2048})
+    {
+        const auto fromBar9 = render(32, 64, blockSize);
+        for (int line = 0; line < 3; ++line)
+        {
+            ASSERT_EQ(fromBar9.lines[line][0].size() + bar9, whole.lines[line][0].size());
+            for (size_t i = fade; i < fromBar9.lines[line][0].size(); ++i)
+                ASSERT_EQ(fromBar9.lines[line][0][i], whole.lines[line][0][bar9 + i])
+                    << "line " << line + 1 << ", blocks of " << blockSize << ", sample " << i
+                    << " of bar 9 on"
+                    << " (bar 9's gate " << fromBar9.lines[line][0][i - 1] << ", "
+                    << whole.lines[line][0][bar9 + i - 1] << ")";
+        }
+    }
+}
+
+// A loop of three bars played four times over a steady input: four identical passes, the jump back never
+// doubling a step or cutting one with a click.
+TEST(SongClock, EveryPassOfALoopSoundsTheSame)
+{
+    const SongModel model{0, 120, 48000};
+    SongRig song(model, 441);
+    auto& rig = song.rig;
+    song.blocksOn(0, {0, 3, 6, 9, 12, 15});
+    song.blocksOn(1, {1, 2, 5});
+    rig.set(lineParameterID(Stem::GridNum, 1), 7.0f);
+    rig.processor.editPatternsAndTellHost(
+        [](engine::PatternStore& store) {
+            store.setStep(0, 0, 3, {true, {70, 50, 2}});
+        });
+
+    constexpr juce::int64 loop = 3 * 96000;
+    std::vector<float> passes[2];
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        rig.playHead.samplePosition = 0;
+        const auto recording = rig.run(loop, EngineRig::ones, 441);
+        for (int line = 0; line < 2; ++line)
+        {
+            if (pass == 0)
+                passes[line] = recording.lines[line][0];
+            else
+                for (size_t i = 0; i < (size_t) loop; ++i)
+                    ASSERT_EQ(recording.lines[line][0][i], passes[line][i])
+                        << "line " << line + 1 << ", pass " << pass + 1 << ", sample " << i;
+        }
+    }
+}
+
+// After a jump into the middle of a sounding block, the block sounds from there, fading in over 3 ms while
+// the block the jump cut fades out: with both open the gate stays open, and it never rises above them.
+TEST(SongClock, AJumpCrossfadesTheCutBlockIntoTheFoundOne)
+{
+    const SongModel model{0, 120, 48000};
+    SongRig song(model, 480);
+    auto& rig = song.rig;
+    rig.set(lineParameterID(Stem::Dur, 0), noteUnit("4n"));
+    song.blocksOn(0, {0, 8});
+    rig.run(4800);                              // inside block 0's gate, on its flat top
+    rig.playHead.samplePosition = 48000 + 4800; // the same place in block 8's gate
+    // The gate's flat top: LINEVOLATTACK 0.01 of a quarter note rises over 250 samples to 249/250.
+    const float open = 249.0f / 250.0f;
+    const auto jumped = rig.run(480).lines[0][0];
+    for (size_t i = 0; i < jumped.size(); ++i)
+        ASSERT_NEAR(jumped[i], open, 1e-5f) << i;
+
+    // Into a step where nothing sounds, the cut block falls from its flat top to nothing over 144 samples.
+    rig.playHead.samplePosition = 5 * 6000 + 100;
+    const auto fallen = rig.run(480).lines[0][0];
+    EXPECT_NEAR(fallen[0], open * 143.0f / 144.0f, 1e-5f);
+    for (size_t i = 1; i < 143; ++i)
+    {
+        ASSERT_LT(fallen[i], fallen[i - 1]) << i;
+        ASSERT_GT(fallen[i], 0.0f) << i;
+    }
+    for (size_t i = 143; i < fallen.size(); ++i)
+        ASSERT_EQ(fallen[i], 0.0f) << i;
+}
+
+// A line in note restart mode runs with the host's bars until its first note: on the play-start clock
+// its steps land exactly where a host line's do.
+TEST(SongClock, ANoteRestartLineKeepsThePlayStartGridBeforeItsFirstNote)
+{
+    EngineRig rig;
+    rig.setForLines(Stem::EFFECT, 0.0f);
+    rig.settleGains();
+    rig.playHead.playing = false;
+    rig.run(1777); // the instance runs a while before the host plays
+    rig.playHead.playing = true;
+    rig.set("TRIGMODE0", 1.0f); // "Note restart"
+    for (int block = 0; block < 16; ++block)
+    {
+        rig.set(blockParameterID(0, block), 1.0f);
+        rig.set(blockParameterID(1, block), 1.0f);
+    }
+    const auto recording = rig.run(4 * 6000 + 10);
+    EXPECT_EQ(openingsOf(recording, 0), (std::vector<juce::int64>{0, 6000, 12000, 18000, 24000}));
+    EXPECT_EQ(openingsOf(recording, 0), openingsOf(recording, 1));
+}
