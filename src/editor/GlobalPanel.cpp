@@ -6,6 +6,7 @@ namespace
 {
 const juce::Colour barColour{0xFF00FFFF};
 const juce::Colour buttonOutline{0x4CFFA500};
+const juce::Colour noteColour{0xFF8C8C8C};
 
 void styleGlobalButton(juce::TextButton& button, const juce::String& text)
 {
@@ -23,7 +24,9 @@ juce::String shortSeed(std::uint64_t seed)
 }
 
 GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse)
-    : processor(processorToUse), triggerLight(processorToUse.display())
+    : processor(processorToUse), triggerLight(processorToUse.display()),
+      clockChoice(
+          *processorToUse.getParameterTree().getRawParameterValue(appendedParameterID(Appended::CLOCK, 0)))
 {
     addAndMakeVisible(titleLabel);
     titleLabel.setText("GLOBAL ", juce::dontSendNotification);
@@ -37,8 +40,9 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse)
     for (auto* child : std::initializer_list<juce::Component*>{
              &volumeKnob, &resyncKnob, &resetButton, &saveButton, &deleteButton, &presetBox, &dryWetKnob,
              &barLabel, &presetsLabel, &seedButton, &hitThresholdKnob, &hitHoldKnob, &patternNoteKnob,
-             &triggerLight})
+             &triggerLight, &clockLabel, &clockBox})
         addAndMakeVisible(child);
+    addChildComponent(clockNote);
 
     auto& tree = processor.getParameterTree();
     volumeKnob.attach(tree, valueTreeNames[Stem::GLOBALMIXVOLUME]);
@@ -53,6 +57,21 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse)
     hitThresholdKnob.caption = "Hit Thr";
     hitHoldKnob.caption = "Hit Hold";
     patternNoteKnob.caption = "Pat Note";
+
+    clockBox.addItemList(clockChoices, 1);
+    clockBox.setColour(juce::ComboBox::textColourId, myComboBoxColour);
+    clockBox.attach(tree, appendedParameterID(Appended::CLOCK, 0));
+    clockLabel.setText("Clock", juce::dontSendNotification);
+    clockLabel.setFont(11.0f);
+    clockLabel.setBorderSize({});
+    clockLabel.setTooltip(clockBox.getTooltip());
+    clockNote.setText("No song position: play start", juce::dontSendNotification);
+    clockNote.setFont(9.5f);
+    clockNote.setBorderSize({});
+    clockNote.setColour(juce::Label::textColourId, noteColour);
+    clockNote.setTooltip("The host gives no song position, so the lines count from where playing started "
+                         "until it does");
+    showClockNote();
 
     barLabel.setText("1", juce::dontSendNotification);
     styleGlobalButton(resetButton, "Reset All");
@@ -130,14 +149,17 @@ void GlobalPanel::resized()
     const int wi = juce::jmax(w - 20, 0);
     const int left = wi / 2;
     const int right = wi - left;
-    // Four rows of knobs share what the preset controls leave.
-    constexpr int presetsHeight = 78;
-    const int q = juce::jmax(h - t - presetsHeight, 0) / 4;
-    const auto row = [&](int i) { return t + i * q; };
+    // Four rows of knobs share what the clock and the preset controls leave. The clock sits under the
+    // restart knob, since the two together say where the lines start again: its box on one line, the note
+    // under it.
+    constexpr int clockHeight = 27;
+    constexpr int presetsHeight = 68;
+    const int q = juce::jmax(h - t - clockHeight - presetsHeight, 0) / 4;
+    const auto row = [&](int i) { return t + i * q + (i >= 2 ? clockHeight : 0); };
     const auto placePair = [&](juce::Component& a, juce::Component& b, int y)
     {
-        a.setBounds(clampedRect(13, y + 2, left - 6, q - 4));
-        b.setBounds(clampedRect(left + 13, y + 2, right - 6, q - 4));
+        a.setBounds(clampedRect(13, y + 1, left - 6, q - 2));
+        b.setBounds(clampedRect(left + 13, y + 1, right - 6, q - 2));
     };
 
     placePair(dryWetKnob, volumeKnob, row(0));
@@ -146,15 +168,25 @@ void GlobalPanel::resized()
     const auto knob = resyncKnob.getBounds();
     barLabel.setBounds(clampedRect(knob.getX() + knob.getWidth() / 4, knob.getY(),
                                    knob.getWidth() - 2 * (knob.getWidth() / 4), knob.getHeight() / 2));
+    placeClock(row(2) - clockHeight, wi - 6);
     placePair(hitThresholdKnob, hitHoldKnob, row(2));
     placePair(patternNoteKnob, triggerLight, row(3));
     triggerLight.setBounds(triggerLight.getBounds().withSizeKeepingCentre(right - 6, juce::jmin(q / 2, 20)));
 
     const int y = row(4);
-    saveButton.setBounds(clampedRect(13, y + 2, left - 6, 28));
-    deleteButton.setBounds(clampedRect(left + 13, y + 2, right - 6, 28));
-    presetsLabel.setBounds(clampedRect(13, y + 32, wi - 6, 16));
-    presetBox.setBounds(clampedRect(13, y + 50, wi - 6, 24));
+    saveButton.setBounds(clampedRect(13, y + 2, left - 6, 22));
+    deleteButton.setBounds(clampedRect(left + 13, y + 2, right - 6, 22));
+    presetsLabel.setBounds(clampedRect(13, y + 25, wi - 6, 16));
+    presetBox.setBounds(clampedRect(13, y + 42, wi - 6, 22));
+}
+
+void GlobalPanel::placeClock(int y, int width)
+{
+    constexpr int captionWidth = 32;
+    constexpr int boxHeight = 17;
+    clockLabel.setBounds(clampedRect(13, y, captionWidth, boxHeight));
+    clockBox.setBounds(clampedRect(13 + captionWidth + 2, y, width - captionWidth - 2, boxHeight));
+    clockNote.setBounds(clampedRect(13, y + boxHeight, width, 10));
 }
 
 void GlobalPanel::paint(juce::Graphics& g)
@@ -200,6 +232,15 @@ void GlobalPanel::timerCallback()
         shownSeed = processor.seed();
         seedButton.setButtonText(shortSeed(shownSeed));
     }
+    showClockNote();
+}
+
+void GlobalPanel::showClockNote()
+{
+    const bool song =
+        juce::roundToInt(clockChoice.load(std::memory_order_relaxed)) == (int) engine::ClockSource::song;
+    const bool noPosition = !processor.display().hostGivesSongPosition.load(std::memory_order_relaxed);
+    clockNote.setVisible(song && noPosition);
 }
 
 void GlobalPanel::drawNewSeed()

@@ -6,6 +6,7 @@
 #include "TriggerLight.h"
 #include "../PluginProcessor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -27,8 +28,9 @@ public:
 // The seed as the global panel shows it: its last four hex digits, enough to tell two seeds apart.
 juce::String shortSeed(std::uint64_t seed);
 
-// The right-hand column: the three global knobs, the bar counter, "Reset All", the instance's seed for
-// chance, what notes and hits do with the light that shows them arriving, and the preset controls.
+// The right-hand column: the three global knobs, the bar counter, "Reset All", what the lines' clock
+// follows, the instance's seed for chance, what notes and hits do with the light that shows them arriving,
+// and the preset controls.
 class GlobalPanel : public juce::Component, public juce::Timer
 {
 public:
@@ -57,6 +59,10 @@ public:
     BoundKnob hitThresholdKnob, hitHoldKnob, patternNoteKnob;
     TriggerLight triggerLight;
     juce::Label barLabel, presetsLabel;
+    juce::Label clockLabel;
+    BoundBox clockBox;
+    // Shown while "Song" is chosen and the host gives no song position to follow.
+    juce::Label clockNote;
     // The "Add Preset" dialog while it is open; the dialog deletes itself when dismissed.
     juce::Component::SafePointer<juce::AlertWindow> nameDialog;
 
@@ -73,10 +79,13 @@ private:
     void showPresets(const std::vector<presets::Listed>& now);
     const presets::Listed* selectedPreset() const;
     int storedPresets();
+    void placeClock(int y, int width);
+    void showClockNote();
 
     std::vector<presets::Listed> listed;
     // What the seed button shows; a preset, undo or the host may change the seed meanwhile.
     std::uint64_t shownSeed = 0;
+    const std::atomic<float>& clockChoice;
 
     // Never shown: the delete confirmation takes the default look-and-feel through it.
     juce::Component dialogAnchor;

@@ -118,7 +118,7 @@ const StemReadout readouts[] = {
     {readoutStemOfAppended(Appended::TRIGVELOCITY), U::onOff, "The note's velocity scales the level of what it starts"},
     {readoutStemOfAppended(Appended::HITTHRESHOLD), U::decibels, "How loud a transient must be to count as a hit"},
     {readoutStemOfAppended(Appended::HITHOLD), U::milliseconds, "How long after a hit the next one can come"},
-    {readoutStemOfAppended(Appended::CLOCK), U::choice, "What the lines count their steps from: where the host started playing, or the song's own bars and beats"},
+    {readoutStemOfAppended(Appended::CLOCK), U::choice, "What the lines count their steps from. Play start: step 1 lands where you start playing, as in older projects. Song: the lines follow the song's own bars and beats from bar 1, so wherever you start, every loop pass and every bounce sound the same"},
 };
 // clang-format on
 

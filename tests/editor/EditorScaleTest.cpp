@@ -178,6 +178,49 @@ TEST_F(EditorTest, PaintsItsLayoutScaledAndWritesASnapshotPerSize)
     }
 }
 
+// The clock's note is the one child the global panel shows only at times: with it shown, every child lies
+// apart from the others and inside the panel's frame at every size. The bar counter lies inside the restart
+// knob by design; the title spans the top edge.
+TEST_F(EditorTest, TheGlobalPanelsChildrenStayApartAndInsideItsFrameAtEverySize)
+{
+    auto& panel = editor->effectPanel.globalPanel;
+    testing_support::setPlain(processor, appendedParameterID(Appended::CLOCK, 0), 1.0f);
+    engineDisplay(processor).hostGivesSongPosition = false;
+    panel.timerCallback();
+    ASSERT_TRUE(panel.clockNote.isVisible());
+
+    const auto designedOverlap = [&](const juce::Component* a, const juce::Component* b)
+    {
+        const std::pair<const juce::Component*, const juce::Component*> pair{&panel.barLabel,
+                                                                             &panel.resyncKnob};
+        return std::pair{a, b} == pair || std::pair{b, a} == pair;
+    };
+    for (const auto& s : scales)
+    {
+        editor->setSize(s.window.x, s.window.y);
+        const auto inEditor = [&](juce::Component& component, juce::Rectangle<int> area)
+        { return editor->getLocalArea(&component, area.toFloat()); };
+        // Inside the rounded border's line, and clear of rounding at the edges.
+        const auto frame = inEditor(panel, panel.getLocalBounds().reduced(3));
+        std::vector<std::pair<const juce::Component*, Area>> shown;
+        for (auto* child : panel.getChildren())
+            if (child->isVisible())
+                shown.push_back({child, inEditor(*child, child->getLocalBounds()).reduced(1.0e-3f)});
+
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            const auto& [child, area] = shown[i];
+            if (child != &panel.titleLabel)
+                EXPECT_TRUE(frame.contains(area)) << typeid(*child).name() << " at " << s.scale;
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                if (!designedOverlap(child, shown[j].first))
+                    EXPECT_FALSE(area.intersects(shown[j].second))
+                        << typeid(*child).name() << " and " << typeid(*shown[j].first).name() << " at "
+                        << s.scale << ": " << area.toString() << ", " << shown[j].second.toString();
+        }
+    }
+}
+
 TEST_F(EditorTest, CornerResizesWithinTheLimitsInTheEditorsProportions)
 {
     putOnDesktop();

@@ -2,7 +2,9 @@
 // presets file on disk.
 
 #include "DrawnPatterns.h"
+#include "EngineDisplay.h"
 #include "EngineRig.h"
+#include "HostSpy.h"
 #include "QuietXErrors.h"
 
 #include "editor/GlobalPanel.h"
@@ -25,6 +27,23 @@ void answer(int result)
     ASSERT_NE(alert, nullptr);
     alert->exitModalState(result);
     pumpMessages(50);
+}
+
+// The letters a label draws, as its look-and-feel lays them out: a text too wide even when squeezed loses
+// its end to an ellipsis.
+juce::String shownText(juce::Label& label)
+{
+    const auto font = label.getLookAndFeel().getLabelFont(label);
+    const auto area = label.getLookAndFeel().getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText(font, label.getText(), (float) area.getX(), (float) area.getY(),
+                         (float) area.getWidth(), (float) area.getHeight(), label.getJustificationType(),
+                         juce::jmax(1, (int) ((float) area.getHeight() / font.getHeight())),
+                         label.getMinimumHorizontalScale());
+    juce::String shown;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        shown += glyphs.getGlyph(i).getCharacter();
+    return shown.removeCharacters(" ");
 }
 
 class PresetsOnDisk : public testing::Test
@@ -106,16 +125,17 @@ TEST(GlobalPanelLayout, PlacesEveryChildAtTheFixedSize)
     GlobalPanel panel(processor);
     panel.setSize(125, 270);
 
-    // Four rows of knobs, 40 high since the hit and pattern-note row joined, over the preset controls.
+    // Four rows of knobs, 36 high since the clock joined under the restart knob, over the preset controls.
     const std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> expected{
-        {&panel.titleLabel, {0, 0, 71, 30}},      {&panel.seedButton, {71, 6, 48, 20}},
-        {&panel.dryWetKnob, {13, 32, 46, 36}},    {&panel.volumeKnob, {65, 32, 47, 36}},
-        {&panel.resyncKnob, {13, 72, 46, 36}},    {&panel.barLabel, {24, 72, 24, 18}},
-        {&panel.resetButton, {67, 74, 43, 32}},   {&panel.hitThresholdKnob, {13, 112, 46, 36}},
-        {&panel.hitHoldKnob, {65, 112, 47, 36}},  {&panel.patternNoteKnob, {13, 152, 46, 36}},
-        {&panel.triggerLight, {65, 160, 47, 20}}, {&panel.saveButton, {13, 192, 46, 28}},
-        {&panel.deleteButton, {65, 192, 47, 28}}, {&panel.presetsLabel, {13, 222, 99, 16}},
-        {&panel.presetBox, {13, 240, 99, 24}},
+        {&panel.titleLabel, {0, 0, 71, 30}},          {&panel.seedButton, {71, 6, 48, 20}},
+        {&panel.dryWetKnob, {13, 31, 46, 34}},        {&panel.volumeKnob, {65, 31, 47, 34}},
+        {&panel.resyncKnob, {13, 67, 46, 34}},        {&panel.barLabel, {24, 67, 24, 17}},
+        {&panel.resetButton, {67, 69, 43, 30}},       {&panel.clockLabel, {13, 102, 32, 17}},
+        {&panel.clockBox, {47, 102, 65, 17}},         {&panel.clockNote, {13, 119, 99, 10}},
+        {&panel.hitThresholdKnob, {13, 130, 46, 34}}, {&panel.hitHoldKnob, {65, 130, 47, 34}},
+        {&panel.patternNoteKnob, {13, 166, 46, 34}},  {&panel.triggerLight, {65, 174, 47, 18}},
+        {&panel.saveButton, {13, 203, 46, 22}},       {&panel.deleteButton, {65, 203, 47, 22}},
+        {&panel.presetsLabel, {13, 226, 99, 16}},     {&panel.presetBox, {13, 243, 99, 22}},
     };
     for (const auto& [child, bounds] : expected)
         EXPECT_EQ(child->getBounds(), bounds) << child->getName();
@@ -188,6 +208,89 @@ TEST(GlobalPanelBarCounter, NeverLeavesOneWithARestartEveryBar)
         EXPECT_EQ(panel.barLabel.getText(), "1");
         EXPECT_NE(panel.barLabel.findColour(juce::Label::textColourId), juce::Colours::white);
     }
+}
+
+TEST(GlobalPanelClock, TheBoxShowsCLOCKAndTheUsersChoiceSetsItInOneGesture)
+{
+    BramblewayAudioProcessor processor;
+    GlobalPanel panel(processor);
+    const auto clock = appendedParameterID(Appended::CLOCK, 0);
+    EXPECT_EQ(panel.clockBox.getText(), "Play start") << "the default";
+
+    const std::pair<float, const char*> fromTheHost[] = {{1.0f, "Song"}, {0.0f, "Play start"}};
+    for (const auto& [value, text] : fromTheHost)
+    {
+        testing_support::setPlain(processor, clock, value);
+        EXPECT_EQ(panel.clockBox.getText(), text);
+    }
+
+    const std::pair<int, float> chosen[] = {{1, 1.0f}, {0, 0.0f}};
+    for (const auto& [item, value] : chosen)
+    {
+        testing_support::HostSpy host(processor);
+        panel.clockBox.setSelectedItemIndex(item, juce::sendNotificationSync);
+        EXPECT_EQ(testing_support::plainValue(processor, clock), value) << panel.clockBox.getText();
+        EXPECT_EQ(host.gestures, 2) << "a begin and an end, which a host in touch mode records";
+    }
+
+    // The tooltip says what each choice does, on the caption too.
+    for (const auto* choice : {"Play start:", "Song:"})
+        EXPECT_TRUE(panel.clockBox.getTooltip().contains(choice)) << choice;
+    EXPECT_EQ(panel.clockLabel.getTooltip(), panel.clockBox.getTooltip());
+}
+
+TEST(GlobalPanelClock, TheNoteShowsOnlyWhileSongIsChosenAndTheHostGivesNoSongPosition)
+{
+    BramblewayAudioProcessor processor;
+    const auto clock = appendedParameterID(Appended::CLOCK, 0);
+    auto& display = engineDisplay(processor);
+    testing_support::setPlain(processor, clock, 1.0f);
+    GlobalPanel panel(processor);
+    EXPECT_TRUE(panel.clockNote.isVisible()) << "opened with Song before any audio: no position yet";
+    EXPECT_TRUE(panel.clockNote.getTooltip().contains("no song position"));
+
+    // One change at a time, so that each tick must follow the change it sees.
+    struct Tick
+    {
+        const char* what;
+        float choice;
+        bool position;
+        bool note;
+    };
+    const Tick ticks[] = {
+        {"the host gives a position", 1.0f, true, false},
+        {"it stops giving one", 1.0f, false, true},
+        {"Play start chosen", 0.0f, false, false},
+        {"a position with Play start", 0.0f, true, false},
+        {"Song chosen with a position", 1.0f, true, false},
+        {"Play start chosen again", 0.0f, true, false},
+        {"no position with Play start", 0.0f, false, false},
+        {"Song chosen without a position", 1.0f, false, true},
+    };
+    for (const auto& t : ticks)
+    {
+        testing_support::setPlain(processor, clock, t.choice);
+        display.hostGivesSongPosition.store(t.position);
+        panel.timerCallback();
+        EXPECT_EQ(panel.clockNote.isVisible(), t.note) << t.what;
+    }
+}
+
+TEST(GlobalPanelClock, TheClocksTextsShowWhole)
+{
+    BramblewayAudioProcessor processor;
+    GlobalPanel panel(processor);
+    panel.setSize(125, 270);
+    auto* boxText = dynamic_cast<juce::Label*>(panel.clockBox.getChildComponent(0));
+    ASSERT_NE(boxText, nullptr);
+
+    for (int choice = 0; choice < clockChoices.size(); ++choice)
+    {
+        panel.clockBox.setSelectedItemIndex(choice, juce::sendNotificationSync);
+        EXPECT_EQ(shownText(*boxText), clockChoices[choice].removeCharacters(" "));
+    }
+    for (auto* label : {&panel.clockLabel, &panel.clockNote})
+        EXPECT_EQ(shownText(*label), label->getText().removeCharacters(" "));
 }
 
 TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndStepAndPatternAndFlattensEveryLineButKeepsThePresets)

@@ -186,6 +186,9 @@ const WindowAction windowActions[] = {
          const auto centre = knob.getLocalBounds().getCentre();
          t.drag(knob, centre, centre + juce::Point{0, -30});
      }},
+    {"clock choice", noSetUp,
+     [](EditorHistory& t)
+     { t.window().effectPanel.globalPanel.clockBox.setSelectedItemIndex(1, juce::sendNotificationSync); }},
     {"Clear Automation", panCurveWithThreePoints,
      [](EditorHistory& t)
      {

@@ -16,7 +16,7 @@
 namespace
 {
 const juce::File bundle{BRAMBLEWAY_BUNDLE_PATH};
-constexpr int numPluginParameters = 623;
+constexpr int numPluginParameters = 624;
 
 std::unique_ptr<juce::AudioPluginInstance> load()
 {

@@ -12,6 +12,8 @@
 namespace
 {
 const juce::File bundle{BRAMBLEWAY_BUNDLE_PATH};
+// The plug-in's own, before the wrapper's bypass and program list.
+constexpr int numPluginParameters = 624;
 
 class HostedPlugin : public testing::Test
 {
@@ -102,7 +104,8 @@ TEST_F(HostedPlugin, AcceptsMonoAndStereoOnlyWithAnOptionalSidechain)
 TEST_F(HostedPlugin, ListsTheParametersInCreationOrderWithTheirDefaults)
 {
     const auto& parameters = plugin->getParameters();
-    ASSERT_GE(parameters.size(), 623);
+    // The wrapper adds its bypass and the program list after the plug-in's own.
+    ASSERT_EQ(parameters.size(), numPluginParameters + 2);
 
     struct Case
     {
@@ -138,6 +141,7 @@ TEST_F(HostedPlugin, ListsTheParametersInCreationOrderWithTheirDefaults)
         {602, "SWING4", 0.0f},
         {603, "PATTERN", 0.0f},
         {604, "PATTERNQUANT", 0.75f},
+        {623, "CLOCK", 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -148,11 +152,11 @@ TEST_F(HostedPlugin, ListsTheParametersInCreationOrderWithTheirDefaults)
         EXPECT_TRUE(p->isAutomatable()) << c.id;
     }
 
-    // Every one of the first 623 is named by a distinct plug-in ID; the wrapper's own come after.
+    // Every one of the plug-in's own is named by a distinct plug-in ID; the wrapper's own come after.
     juce::StringArray names;
-    for (int i = 0; i < 623; ++i)
+    for (int i = 0; i < numPluginParameters; ++i)
         names.addIfNotAlreadyThere(parameters[i]->getName(1024));
-    EXPECT_EQ(names.size(), 623);
+    EXPECT_EQ(names.size(), numPluginParameters);
     EXPECT_TRUE(names.contains("DECAYNAME0"));
     EXPECT_EQ(parameter("DECAYNAME0").getText(parameter("DECAYNAME0").getDefaultValue(), 64), "0.20");
 }
@@ -270,7 +274,7 @@ TEST_F(HostedPlugin, AProjectSavedAndReopenedRestoresEverything)
 
     const auto& before = plugin->getParameters();
     const auto& after = reopened->getParameters();
-    for (int i = 0; i < 623; ++i)
+    for (int i = 0; i < numPluginParameters; ++i)
         // The host keeps what it sent; the plug-in keeps it on its step grid.
         ASSERT_NEAR(after[i]->getValue(), before[i]->getValue(), 1e-4f) << before[i]->getName(64);
 

@@ -187,6 +187,8 @@ TEST(Lv2BundleData, EachKindOfParameterKeepsItsRangeDefaultAndChoices)
         {"TRIGMODE2", "atom:Float", 0, 4, 0, {"Host", "Note restart", "Note gate", "One shot", "Hit"}},
         {"TRIGVELOCITY4", "atom:Bool", 0, 1, 1, {"Off", "On"}},
         {"HITHOLD", "atom:Float", 10, 1000, 100, {}},
+        // Two choices, not a switch.
+        {"CLOCK", "atom:Float", 0, 1, 0, {"Play start", "Song"}},
     };
     const auto declared = declaredParameters(bundle.getChildFile("dsp.ttl").loadFileAsString());
     for (const auto& c : cases)

@@ -20,7 +20,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int maxBlock = 2048;
 // The plug-in's own parameters, listed before the wrapper's bypass and program parameters.
-constexpr int pluginParameters = 623;
+constexpr int pluginParameters = 624;
 
 struct Options
 {
