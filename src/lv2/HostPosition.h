@@ -1,8 +1,8 @@
 #pragma once
 
 // The host's time as the LV2 build's play head gives it to the processor, from the time:Position messages
-// LV2 hosts send. Hosts send one when something changes (Ardour: when the transport starts, stops or
-// moves), not on every block, so the last position carries on at its speed until the next.
+// LV2 hosts send. A host need not send one on every block, only when something changes (the transport
+// starts, stops, moves, or the tempo or meter changes), so the last position carries on at its speed.
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

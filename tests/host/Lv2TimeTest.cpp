@@ -1,7 +1,8 @@
-// The LV2 bundle given the host's time as Ardour 7 gives it, through lilv as lilv-based hosts load it: a
-// time:Position only when the transport starts or something changes, at any frame of a block, with the bar
-// and the beat in the bar but no beat from the song's start. JUCE's own LV2 hosting, which the other host
-// tests use, sends a whole position on every block and would hide a play head that needs one.
+// The LV2 bundle given the host's time through lilv, as lilv-based hosts load it: time:Position objects as
+// Ardour 7 writes them (the bar and the beat in the bar, no beat from the song's start), sent as seldom as
+// a host may, when the transport starts or something changes, at any frame of a block. JUCE's own LV2
+// hosting, which the other host tests use, sends a whole position on every block and would hide a play
+// head that needs one.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
@@ -15,10 +16,7 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,11 +29,7 @@ constexpr int maxBlockSize = 1024;
 class UridMap
 {
 public:
-    LV2_URID map(const char* uri)
-    {
-        const auto [it, added] = urids.emplace(uri, (LV2_URID) (urids.size() + 1));
-        return it->second;
-    }
+    LV2_URID map(const char* uri) { return urids.emplace(uri, (LV2_URID) (urids.size() + 1)).first->second; }
 
     LV2_URID_Map feature{this, [](LV2_URID_Map_Handle self, const char* uri)
                          { return static_cast<UridMap*>(self)->map(uri); }};
