@@ -322,7 +322,7 @@ std::pair<float, float> BramblewayAudioProcessor::modulationAt(int paramIndex, i
 float BramblewayAudioProcessor::automationPositionOf(int line) const
 {
     const auto& clock = lines[(size_t) line].clock;
-    return automationPosition(clock.lineSampleCounter, clock.lineLength);
+    return automationPosition(clock.lineSampleCounter(), clock.lineLengthSamples());
 }
 
 double BramblewayAudioProcessor::getEditorScale() const

@@ -46,7 +46,7 @@ void Line::prepare(const juce::dsp::ProcessSpec& spec)
     buffer.setSize(maxChannels, blockSize);
     buffer.clear();
     cutoffOffsets.assign((size_t) blockSize, 0.0f);
-    clock.envelope = 0.0f;
+    gate.close();
     volumeSmoother.reset(spec.sampleRate, 0.25);
     for (auto& level : levels)
         level.reset(spec.sampleRate, 0.5);
@@ -138,7 +138,7 @@ void Line::endBlock(int sample)
 EffectContext Line::effectContext(const AudioBlock& audio)
 {
     return {buffer,        audio.numSamples,  audio.numChannels, audio.sampleRate,   audio.bpm,
-            audio.playing, clock.blockLength, stepMarkers,       repeaterOneMarkers, ringBuffer,
+            audio.playing, gate.blockLength(), stepMarkers,       repeaterOneMarkers, ringBuffer,
             lfos,          settings()};
 }
 

@@ -13,7 +13,9 @@
 #include "../effects/LineEffects.h"
 #include "../effects/LineRingBuffer.h"
 #include "FilterEnvelope.h"
+#include "Gate.h"
 #include "NonFinite.h"
+#include "StepClock.h"
 #include "StepValues.h"
 #include "Triggers.h"
 
@@ -46,56 +48,16 @@ struct AudioBlock
     bool playing = false;
 };
 
-// A line's step clock and the volume envelope of its gate.
-struct LineClock
+// How a line's notes and hits run it. A line in note gate or one shot mode starts blocks only while
+// active (its note held, its one cycle not yet over); the others always do.
+struct TriggerState
 {
-    int gridNum = 1;
-    // A straight step; with swing, each pair of steps splits twice this as firstOfPair and the rest.
-    int stepLength = 1;
-    int firstOfPair = 1;
-    // -1 until the first block has been timed, as the editor sees it.
-    int blockLength = -1;
-    int lineLength = 0;
-    int currentStep = 0;
-    int stepSampleCounter = 0;
-    // -1: no block sounding.
-    int blockSampleCounter = -1;
-    int blockStartStep = 0;
-    // Samples since the cycle began.
-    juce::int64 lineSampleCounter = 0;
-    // Cycles begun since the transport started, restarts included: with the step, what keys chance.
-    std::uint64_t cyclesBegun = 0;
-
-    // The gate's shape: from one Duration, or for a step with repeats from its share of the step.
-    int durationLength = 1;
-    float attackShare = 0.0f;
-    float decayShare = 0.0f;
-    int repeatCount = 1;
-    // Repeats of the sounding step still to start, and the step sample at which the next one starts.
-    int repeatsLeft = 0;
-    int nextRepeatAt = 0;
-
-    float envelope = 0.0f;
-    juce::int64 attackSamples = 0;
-    juce::int64 decayStartSample = 0;
-    float attackIncrement = 0.0f;
-    float decayIncrement = 0.0f;
-
-    // The sounding step's level scales the gate; it glides to a new step's level only where the gate is
-    // already open, so an accent never clicks.
-    float level = 1.0f;
-    float levelTarget = 1.0f;
-    float levelIncrement = 0.0f;
-    int levelGlide = 0;
-
-    // How the cycle runs. A line in note gate or one shot mode starts blocks only while active (its note
-    // held, its one cycle not yet over); the others always do.
-    TriggerMode triggerMode = TriggerMode::host;
+    TriggerMode mode = TriggerMode::host;
     bool active = true;
     // One shot: cycles still to begin after the one the note started.
     int cyclesToPlay = 0;
     // Scales the level of every block until the next note: its velocity's share, or 1.
-    float triggerLevel = 1.0f;
+    float level = 1.0f;
 };
 
 class Line
@@ -153,7 +115,9 @@ public:
     // A buffer a stage has worked on holds data, whether or not a sample changed.
     void markHoldingData() { buffer.getWritePointer(0); }
 
-    LineClock clock;
+    StepClock clock;
+    Gate gate;
+    TriggerState trigger;
     juce::AudioBuffer<float> buffer;
     SampleMarkers stepMarkers;
     // The repeater's own pair ("Algorithm 1"), written at the same moments.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine
 {
@@ -20,17 +21,30 @@ float rootMeanSquare(const float* samples, int count)
     return (float) std::sqrt((sums[0] + sums[1] + sums[2] + sums[3]) / count);
 }
 
-// samples × solo × gain, written back and added to the sum. A gain that stays put is passed as a constant,
-// so the loop can run in vector lanes.
-template <typename NextGain>
-void scaleAndSum(float* samples, float* sum, float solo, NextGain nextGain, int count)
+// samples × solo × gain, written back and added to the sum.
+void scaleAndSum(float* samples, float* sum, float solo, float gain, int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        const float value = samples[i] * solo * nextGain();
+        const float value = samples[i] * solo * gain;
         samples[i] = value;
         sum[i] += value;
     }
+}
+
+void scaleAndSum(float* samples, float* sum, float solo, const float* gains, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float value = samples[i] * solo * gains[i];
+        samples[i] = value;
+        sum[i] += value;
+    }
+}
+
+float lineGain(const Line& line)
+{
+    return juce::Decibels::decibelsToGain(line.live(Stem::LineVolume));
 }
 
 // Steps a ramp as often as getNextValue would; a ramp at rest does not move.
@@ -50,6 +64,8 @@ void Mixer::prepare(double sampleRate, int maximumBlockSize)
     for (auto& gain : soloGains)
         gain.store(1);
     dryWetSmoother.reset(sampleRate, 0.05);
+    volumeGains.assign((size_t) maximumBlockSize, 0.0f);
+    rampsAtParameters = true;
 }
 
 void Mixer::reset()
@@ -78,6 +94,8 @@ void Mixer::mix(juce::AudioBuffer<float>& buffer, Lines& lines, const AudioBlock
         buffer.copyFrom(channel, 0, workBuffer, channel, 0, audio.numSamples);
     workBuffer.clear();
 
+    if (std::exchange(rampsAtParameters, false))
+        settleRamps(lines, levels.dryWet);
     panLines(lines);
     updateSoloGains(lines);
     sumLines(lines, audio);
@@ -112,32 +130,40 @@ void Mixer::setSoloGains(const std::array<bool, numLines>& soloed)
         soloGains[line].store(!anySolo || soloed[line] ? 1 : 0, std::memory_order_relaxed);
 }
 
-// Each line's volume ramp steps once per sample of every channel, channel 0 first.
+void Mixer::settleRamps(Lines& lines, float dryWet)
+{
+    dryWetSmoother.setCurrentAndTargetValue(dryWet);
+    for (auto& line : lines)
+        line.volumeSmoother.setCurrentAndTargetValue(lineGain(line));
+}
+
+// A line's volume ramp steps once per sample of the block, whatever the number of channels.
 void Mixer::sumLines(Lines& lines, const AudioBlock& audio)
 {
     for (auto& line : lines)
-        line.volumeSmoother.setTargetValue(juce::Decibels::decibelsToGain(line.live(Stem::LineVolume)));
-
-    for (int channel = 0; channel < audio.numChannels; ++channel)
     {
-        float* sum = workBuffer.getWritePointer(channel);
-        for (auto& line : lines)
+        auto& volume = line.volumeSmoother;
+        volume.setTargetValue(lineGain(line));
+        if (line.idle)
         {
-            const auto solo = (float) soloGains[(size_t) line.number()].load(std::memory_order_relaxed);
-            auto& volume = line.volumeSmoother;
-            if (line.idle)
-            {
-                skipExactly(volume, audio.numSamples);
-                continue;
-            }
+            skipExactly(volume, audio.numSamples);
+            continue;
+        }
+        const bool gliding = volume.isSmoothing();
+        if (gliding)
+            for (int sample = 0; sample < audio.numSamples; ++sample)
+                volumeGains[(size_t) sample] = volume.getNextValue();
+
+        const auto solo = (float) soloGains[(size_t) line.number()].load(std::memory_order_relaxed);
+        for (int channel = 0; channel < audio.numChannels; ++channel)
+        {
             float* samples = line.buffer.getWritePointer(channel);
-            // At rest, getNextValue answers its target every time.
-            if (volume.isSmoothing())
-                scaleAndSum(
-                    samples, sum, solo, [&volume] { return volume.getNextValue(); }, audio.numSamples);
+            float* sum = workBuffer.getWritePointer(channel);
+            // At rest the gain is a constant, so the loop can run in vector lanes.
+            if (gliding)
+                scaleAndSum(samples, sum, solo, volumeGains.data(), audio.numSamples);
             else
-                scaleAndSum(
-                    samples, sum, solo, [gain = volume.getTargetValue()] { return gain; }, audio.numSamples);
+                scaleAndSum(samples, sum, solo, volume.getTargetValue(), audio.numSamples);
         }
     }
 }

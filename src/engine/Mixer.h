@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace engine
 {
@@ -23,6 +24,8 @@ public:
 
     explicit Mixer(DisplayState& displayToPublish);
 
+    // The blend and the line volumes then start where their parameters stand at the first block, instead
+    // of gliding in from silence or from dry.
     void prepare(double sampleRate, int maximumBlockSize);
     void reset();
 
@@ -45,6 +48,7 @@ public:
 private:
     void panLines(Lines& lines);
     void updateSoloGains(const Lines& lines);
+    void settleRamps(Lines& lines, float dryWet);
     void sumLines(Lines& lines, const AudioBlock& audio);
     void blendDryAndWet(juce::AudioBuffer<float>& buffer, const AudioBlock& audio, float dryWet);
     void applyMasterAndSaturation(juce::AudioBuffer<float>& buffer, const AudioBlock& audio, float decibels);
@@ -53,5 +57,8 @@ private:
     DisplayState& display;
     // The dry input, then the sum of the lines.
     juce::AudioBuffer<float> workBuffer;
+    // One line's volume per sample of the block, shared by its channels so the ramp follows time alone.
+    std::vector<float> volumeGains;
+    bool rampsAtParameters = false;
 };
 } // namespace engine

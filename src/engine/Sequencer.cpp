@@ -20,13 +20,6 @@ int toLength(double samples)
     return (int) std::min(samples, maximumLength);
 }
 
-// (counter + 1) mod length, dividing only when the counter wraps.
-int wrapIncrement(int counter, int length)
-{
-    const int next = counter + 1;
-    return next < length ? next : next % length;
-}
-
 int noteValueSamples(float choice, double bpm, double sampleRate)
 {
     const int index = juce::jlimit(0, myNotetUnitSA.size() - 1, (int) choice);
@@ -81,39 +74,14 @@ void Sequencer::timeLines(Lines& lines, double bpm, double sampleRate) const
 {
     for (auto& line : lines)
     {
-        auto& clock = line.clock;
-        clock.gridNum = juce::jlimit(1, numBlocks, (int) line.live(Stem::GridNum));
-        clock.stepLength = noteValueSamples(line.live(Stem::Speed), bpm, sampleRate);
-        clock.firstOfPair = firstOfPair(clock.stepLength, line.swing());
-        clock.durationLength = noteValueSamples(line.live(Stem::Dur), bpm, sampleRate);
-        clock.lineLength = toLength((double) ((float) clock.gridNum * (float) clock.stepLength));
-        clock.attackShare = line.live(Stem::LINEVOLATTACK);
-        clock.decayShare = line.live(Stem::LINEVOLDECAY);
-        shapeGate(clock);
+        const int gridNum = juce::jlimit(1, numBlocks, (int) line.live(Stem::GridNum));
+        const int stepLength = noteValueSamples(line.live(Stem::Speed), bpm, sampleRate);
+        line.clock.setLengths(gridNum, stepLength, firstOfPair(stepLength, line.swing()),
+                              toLength((double) ((float) gridNum * (float) stepLength)));
+        line.gate.setTiming(noteValueSamples(line.live(Stem::Dur), bpm, sampleRate),
+                            line.live(Stem::LINEVOLATTACK), line.live(Stem::LINEVOLDECAY),
+                            line.clock.stepLength(line.gate.blockStartStep()));
     }
-}
-
-int Sequencer::stepLengthOf(const LineClock& clock, int step)
-{
-    if (clock.firstOfPair == clock.stepLength || (step == clock.gridNum - 1 && clock.gridNum % 2 == 1))
-        return clock.stepLength;
-    return step % 2 == 0 ? clock.firstOfPair : 2 * clock.stepLength - clock.firstOfPair;
-}
-
-void Sequencer::shapeGate(LineClock& clock)
-{
-    clock.blockLength = clock.durationLength;
-    if (clock.repeatCount > 1)
-        clock.blockLength = std::max(
-            1, std::min(stepLengthOf(clock, clock.blockStartStep), clock.durationLength) / clock.repeatCount);
-
-    const auto duration = (float) clock.blockLength;
-    clock.attackSamples = (juce::int64)(duration * clock.attackShare + 10.0f);
-    clock.decayStartSample = (juce::int64)(duration * (1.0f - clock.decayShare) - 10.0f);
-    clock.attackIncrement = 1.0f / (float) clock.attackSamples;
-    // Rounding of very long blocks could leave no room for the fall.
-    clock.decayIncrement =
-        1.0f / (float) juce::jmax((juce::int64) 1, clock.blockLength - clock.decayStartSample);
 }
 
 void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const AudioBlock& audio,
@@ -126,7 +94,7 @@ void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const A
     const int restarts = runBarClock(audio, barsPerRestart);
     if (transportStarted)
         for (auto& line : lines)
-            line.clock.cyclesBegun = 0;
+            line.clock.forgetCycles();
     const float* channels[maxChannels] = {};
     for (int channel = 0; channel < audio.numChannels; ++channel)
         channels[channel] = input.getReadPointer(channel);
@@ -136,13 +104,13 @@ void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const A
     {
         followTriggerMode(line);
         // Notes and hits, not the host's bars, restart a line in the other modes.
-        const int lineRestarts = line.clock.triggerMode == TriggerMode::host ? restarts : 0;
+        const int lineRestarts = line.trigger.mode == TriggerMode::host ? restarts : 0;
         const auto& events = triggers[(size_t) line.number()];
         // A line about to switch may find blocks in the new pattern, and one told to start may start
         // them, so these run sample by sample.
         const bool silent = !isSwitchQueued(line) && events.empty() && isSilentThroughBlock(line);
         if (silent)
-            countSilentBlock(line.clock, lineRestarts, audio.numSamples);
+            countSilentBlock(line, lineRestarts, audio.numSamples);
         else
             gateLine(line, channels, audio, lineRestarts, events);
         publish(line);
@@ -157,14 +125,15 @@ void Sequencer::publish(const Line& line)
 {
     const auto l = (size_t) line.number();
     const auto& clock = line.clock;
-    display.currentStep[l].store(clock.currentStep, std::memory_order_relaxed);
-    display.stepSampleCounter[l].store(clock.stepSampleCounter, std::memory_order_relaxed);
-    display.stepLengthSamples[l].store(stepLengthOf(clock, clock.currentStep), std::memory_order_relaxed);
-    display.lineSampleCounter[l].store(clock.lineSampleCounter, std::memory_order_relaxed);
-    display.lineLengthSamples[l].store(clock.lineLength, std::memory_order_relaxed);
-    display.blockSampleCounter[l].store(clock.blockSampleCounter, std::memory_order_relaxed);
-    display.blockLengthSamples[l].store(clock.blockLength, std::memory_order_relaxed);
-    display.blockStartStep[l].store(clock.blockStartStep, std::memory_order_relaxed);
+    const auto& gate = line.gate;
+    display.currentStep[l].store(clock.currentStep(), std::memory_order_relaxed);
+    display.stepSampleCounter[l].store(clock.stepSampleCounter(), std::memory_order_relaxed);
+    display.stepLengthSamples[l].store(clock.stepLength(clock.currentStep()), std::memory_order_relaxed);
+    display.lineSampleCounter[l].store(clock.lineSampleCounter(), std::memory_order_relaxed);
+    display.lineLengthSamples[l].store(clock.lineLengthSamples(), std::memory_order_relaxed);
+    display.blockSampleCounter[l].store(gate.blockSampleCounter(), std::memory_order_relaxed);
+    display.blockLengthSamples[l].store(gate.blockLength(), std::memory_order_relaxed);
+    display.blockStartStep[l].store(gate.blockStartStep(), std::memory_order_relaxed);
 }
 
 // Sample by sample only where the clock meets a boundary (a restart, a step, a block's end); between
@@ -174,6 +143,7 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
                          const TriggerEvents& events)
 {
     auto& clock = line.clock;
+    auto& gate = line.gate;
     float* gains = gateGains.data();
     int nextRestart = 0;
     int nextEvent = 0;
@@ -184,25 +154,29 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
         if (nextRestart < restarts && restartSamples[(size_t) nextRestart] == sample)
         {
             ++nextRestart;
-            restartClock(clock);
+            clock.restart();
         }
         for (; nextEvent < events.size() && events[nextEvent].sample <= sample; ++nextEvent)
-            applyTrigger(clock, events[nextEvent]);
+            applyTrigger(line, events[nextEvent]);
         if (sample == switchAt)
             line.playPattern(request.pattern);
         advanceLineClock(line, sample, audio.sampleRate);
-        gains[sample++] = nextEnvelopeValue(clock);
+        gains[sample++] = gate.nextEnvelopeValue();
 
-        int end = juce::jmin(audio.numSamples, sample + samplesBeforeBoundary(clock));
+        int end = juce::jmin(audio.numSamples, sample + samplesBeforeBoundary(line));
         if (nextRestart < restarts)
             end = juce::jmin(end, restartSamples[(size_t) nextRestart]);
         if (switchAt >= sample)
             end = juce::jmin(end, switchAt);
         if (nextEvent < events.size())
             end = juce::jmin(end, juce::jmax(sample, events[nextEvent].sample));
-        runStretch(clock, gains + sample, end - sample);
+        if (end > sample)
+        {
+            clock.countWithinStep(end - sample);
+            gate.runStretch(gains + sample, end - sample);
+        }
         sample = end;
-        applyLevel(clock, gains + from, end - from);
+        gate.applyLevel(gains + from, end - from);
     }
 
     for (int channel = 0; channel < audio.numChannels; ++channel)
@@ -213,52 +187,12 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
     }
 }
 
-// How many of the next samples only count: no step begins and no block ends on them.
-int Sequencer::samplesBeforeBoundary(const LineClock& clock)
+// How many of the next samples only count: no step begins, no block ends and no repeat starts on them.
+int Sequencer::samplesBeforeBoundary(const Line& line)
 {
-    int count = stepLengthOf(clock, clock.currentStep) - 1 - clock.stepSampleCounter;
-    if (clock.blockSampleCounter != -1)
-        count = juce::jmin(count, clock.blockLength - 1 - clock.blockSampleCounter);
-    if (clock.repeatsLeft > 0 && clock.nextRepeatAt > clock.stepSampleCounter)
-        count = juce::jmin(count, clock.nextRepeatAt - 1 - clock.stepSampleCounter);
-    return juce::jmax(0, count);
-}
-
-// advanceLineClock and nextEnvelopeValue over samples on which no boundary falls.
-void Sequencer::runStretch(LineClock& clock, float* gains, int count)
-{
-    if (count <= 0)
-        return;
-    clock.lineSampleCounter += count;
-    clock.stepSampleCounter += count;
-    if (clock.blockSampleCounter == -1)
-    {
-        std::fill(gains, gains + count, 0.0f);
-        clock.envelope = 0.0f;
-        return;
-    }
-    for (int i = 0; i < count;)
-    {
-        const juce::int64 next = clock.blockSampleCounter + 1;
-        if (next >= clock.attackSamples && next <= clock.decayStartSample)
-        {
-            // Between the rise and the fall the value is only kept within 0..1, which settles it at once.
-            const int held = (int) std::min<juce::int64>(count - i, clock.decayStartSample - next + 1);
-            clock.blockSampleCounter += held;
-            std::fill(gains + i, gains + i + held, nextEnvelopeValue(clock));
-            i += held;
-            continue;
-        }
-        ++clock.blockSampleCounter;
-        gains[i++] = nextEnvelopeValue(clock);
-    }
-}
-
-// The line enters step 0 at this very sample.
-void Sequencer::restartClock(LineClock& clock)
-{
-    clock.currentStep = clock.gridNum - 1;
-    clock.stepSampleCounter = stepLengthOf(clock, clock.currentStep) - 1;
+    const auto& clock = line.clock;
+    return juce::jmax(
+        0, line.gate.samplesBeforeBoundary(clock.stepSampleCounter(), clock.samplesBeforeNextStep()));
 }
 
 bool Sequencer::isSwitchQueued(const Line& line) const
@@ -269,122 +203,60 @@ bool Sequencer::isSwitchQueued(const Line& line) const
 // A mode chosen anew starts from its own rest: note gate and one shot wait for a note.
 void Sequencer::followTriggerMode(Line& line)
 {
-    auto& clock = line.clock;
+    auto& trigger = line.trigger;
     const auto mode = line.triggerMode();
-    if (mode == clock.triggerMode)
+    if (mode == trigger.mode)
         return;
-    clock.triggerMode = mode;
-    clock.active = mode != TriggerMode::noteGate && mode != TriggerMode::oneShot;
-    clock.cyclesToPlay = 0;
-    clock.triggerLevel = 1.0f;
+    trigger.mode = mode;
+    trigger.active = mode != TriggerMode::noteGate && mode != TriggerMode::oneShot;
+    trigger.cyclesToPlay = 0;
+    trigger.level = 1.0f;
 }
 
-void Sequencer::applyTrigger(LineClock& clock, const TriggerEvent& event)
+void Sequencer::applyTrigger(Line& line, const TriggerEvent& event)
 {
+    auto& trigger = line.trigger;
     if (event.kind == TriggerEvent::Kind::release)
     {
-        clock.active = false;
-        releaseBlock(clock);
+        trigger.active = false;
+        line.gate.release();
         return;
     }
-    restartClock(clock);
-    clock.active = true;
-    clock.triggerLevel = event.level;
+    line.clock.restart();
+    trigger.active = true;
+    trigger.level = event.level;
     // The restart begins a cycle at once: that one plays, no other.
-    clock.cyclesToPlay = 1;
-}
-
-// The sounding block falls from where its gate stands over the line's decay, and its repeats are
-// dropped.
-void Sequencer::releaseBlock(LineClock& clock)
-{
-    clock.repeatsLeft = 0;
-    if (clock.blockSampleCounter == -1)
-        return;
-    const auto fallFrom = juce::jlimit((juce::int64) clock.blockSampleCounter,
-                                       (juce::int64) clock.blockLength - 1, clock.decayStartSample);
-    clock.blockSampleCounter = (int) fallFrom;
+    trigger.cyclesToPlay = 1;
 }
 
 // No block sounds now and none can start before the block ends.
 bool Sequencer::isSilentThroughBlock(const Line& line)
 {
-    if (line.clock.blockSampleCounter != -1)
+    if (line.gate.isSounding())
         return false;
     // A one shot counts its cycle down sample by sample.
-    if (line.clock.triggerMode == TriggerMode::oneShot && line.clock.active)
+    if (line.trigger.mode == TriggerMode::oneShot && line.trigger.active)
         return false;
-    if (!line.clock.active)
+    if (!line.trigger.active)
         return true;
-    for (int block = 0; block < line.clock.gridNum; ++block)
+    for (int block = 0; block < line.clock.gridNum(); ++block)
         if (line.isBlockOn(block))
             return false;
     return true;
 }
 
-void Sequencer::countSilentBlock(LineClock& clock, int restarts, int numSamples) const
+void Sequencer::countSilentBlock(Line& line, int restarts, int numSamples) const
 {
+    line.gate.close();
     int from = 0;
     for (int restart = 0; restart < restarts; ++restart)
     {
         const int at = restartSamples[(size_t) restart];
-        countSilentSamples(clock, at - from);
-        restartClock(clock);
+        line.clock.countAcrossSteps(at - from);
+        line.clock.restart();
         from = at;
     }
-    countSilentSamples(clock, numSamples - from);
-}
-
-// The clock of a silent line over a stretch of samples, as advanceLineClock would leave it sample by sample.
-void Sequencer::countSilentSamples(LineClock& clock, int count)
-{
-    if (count <= 0)
-        return;
-    if (clock.firstOfPair != clock.stepLength)
-    {
-        countSwungSamples(clock, count);
-        return;
-    }
-    clock.envelope = 0.0f;
-    // A shorter step or grid than the counters were running on wraps them at the first step boundary.
-    const juce::int64 position = clock.stepSampleCounter % clock.stepLength;
-    const juce::int64 stepsBegun = (position + count) / clock.stepLength;
-    clock.stepSampleCounter = (int) ((position + count) % clock.stepLength);
-    const int step = clock.currentStep % clock.gridNum;
-    if (stepsBegun > 0)
-        clock.currentStep = (int) ((step + stepsBegun) % clock.gridNum);
-
-    // Step k of the stretch begins on its (stepLength - position + (k - 1) stepLength)-th sample; the line
-    // is back at step 0 at step gridNum - step and every gridNum steps after, and counts from there.
-    const juce::int64 firstReturn = clock.gridNum - step;
-    if (stepsBegun < firstReturn)
-    {
-        clock.lineSampleCounter += count;
-        return;
-    }
-    const juce::int64 lastReturn = firstReturn + (stepsBegun - firstReturn) / clock.gridNum * clock.gridNum;
-    clock.cyclesBegun += (std::uint64_t)(1 + (stepsBegun - firstReturn) / clock.gridNum);
-    clock.lineSampleCounter = count - (clock.stepLength - position + (lastReturn - 1) * clock.stepLength);
-}
-
-// Steps of two lengths: a step at a time, each counted in one go up to the sample that begins the next.
-void Sequencer::countSwungSamples(LineClock& clock, int count)
-{
-    clock.envelope = 0.0f;
-    while (count > 0)
-    {
-        const int onlyCounting = stepLengthOf(clock, clock.currentStep) - 1 - clock.stepSampleCounter;
-        if (onlyCounting > 0)
-        {
-            const int counted = std::min(count, onlyCounting);
-            clock.stepSampleCounter += counted;
-            clock.lineSampleCounter += counted;
-            count -= counted;
-            continue;
-        }
-        countSample(clock);
-        --count;
-    }
+    line.clock.countAcrossSteps(numSamples - from);
 }
 
 // An idle line's buffer is cleared, which the mixer and meters pass over; any other line is gated as
@@ -471,40 +343,24 @@ int Sequencer::firstSwitchSample(juce::int64 barPosition, int barLength, int num
 void Sequencer::advanceLineClock(Line& line, int sample, double sampleRate) const
 {
     auto& clock = line.clock;
-    const bool stepBegins = countSample(clock);
+    const bool stepBegins = clock.countSample();
+    if (stepBegins && clock.currentStep() == 0)
+        countCycle(line.trigger);
 
-    if (clock.blockSampleCounter != -1)
-    {
-        clock.blockSampleCounter = wrapIncrement(clock.blockSampleCounter, clock.blockLength);
-        if (clock.blockSampleCounter == 0)
-        {
-            clock.blockSampleCounter = -1;
-            line.endBlock(sample);
-        }
-    }
+    if (line.gate.countSample())
+        line.endBlock(sample);
 
     if (stepBegins)
         beginStep(line, sample, sampleRate);
-    else if (clock.repeatsLeft > 0 && clock.stepSampleCounter == clock.nextRepeatAt)
+    else if (line.gate.isRepeatDue(clock.stepSampleCounter()))
         startRepeat(line, sample, sampleRate);
 }
 
-// Counts one sample; true when it begins a step.
-bool Sequencer::countSample(LineClock& clock)
+// A one shot falls silent when the cycles its note started are over.
+void Sequencer::countCycle(TriggerState& trigger)
 {
-    ++clock.lineSampleCounter;
-    clock.stepSampleCounter = wrapIncrement(clock.stepSampleCounter, stepLengthOf(clock, clock.currentStep));
-    if (clock.stepSampleCounter != 0)
-        return false;
-    clock.currentStep = wrapIncrement(clock.currentStep, clock.gridNum);
-    if (clock.currentStep == 0)
-    {
-        clock.lineSampleCounter = 0;
-        ++clock.cyclesBegun;
-        if (clock.triggerMode == TriggerMode::oneShot && clock.cyclesToPlay-- <= 0)
-            clock.active = false;
-    }
-    return true;
+    if (trigger.mode == TriggerMode::oneShot && trigger.cyclesToPlay-- <= 0)
+        trigger.active = false;
 }
 
 // A step whose block is on sounds, unless its chance says otherwise for this occurrence. A switch that
@@ -512,92 +368,27 @@ bool Sequencer::countSample(LineClock& clock)
 void Sequencer::beginStep(Line& line, int sample, double sampleRate) const
 {
     auto& clock = line.clock;
-    clock.repeatsLeft = 0;
-    const int step = clock.currentStep;
+    auto& gate = line.gate;
+    gate.dropRepeats();
+    const int step = clock.currentStep();
     if (isSwitchQueued(line) && sample >= request.fromSample &&
         (request.quantisation == PatternQuantisation::step ||
          (request.quantisation == PatternQuantisation::cycle && step == 0)))
         line.playPattern(request.pattern);
     const auto [on, value] = line.playingStep(step);
-    if (!on || !clock.active)
+    if (!on || !line.trigger.active)
         return;
-    if (!chancePlays(line.seed(), line.number(), step, clock.cyclesBegun, value.chance))
+    if (!chancePlays(line.seed(), line.number(), step, clock.cyclesBegun(), value.chance))
         return;
 
-    clock.blockStartStep = step;
-    clock.repeatCount = value.repeats;
-    startSounding(line, sample, sampleRate);
-    setLevel(clock, (float) value.level / 100.0f * clock.triggerLevel);
-    clock.repeatsLeft = value.repeats - 1;
-    scheduleNextRepeat(clock);
+    gate.begin(step, value.repeats, clock.stepLength(step));
+    line.startBlock(sample, sampleRate);
+    gate.setLevel((float) value.level / 100.0f * line.trigger.level);
 }
 
 void Sequencer::startRepeat(Line& line, int sample, double sampleRate)
 {
-    startSounding(line, sample, sampleRate);
-    --line.clock.repeatsLeft;
-    scheduleNextRepeat(line.clock);
-}
-
-// Repeat k of n starts k/n of the way through the step.
-void Sequencer::scheduleNextRepeat(LineClock& clock)
-{
-    if (clock.repeatsLeft <= 0)
-        return;
-    const int started = clock.repeatCount - clock.repeatsLeft;
-    clock.nextRepeatAt =
-        (int) ((juce::int64) started * stepLengthOf(clock, clock.blockStartStep) / clock.repeatCount);
-}
-
-void Sequencer::startSounding(Line& line, int sample, double sampleRate)
-{
-    line.clock.blockSampleCounter = 1;
-    shapeGate(line.clock);
+    line.gate.repeat(line.clock.stepLength(line.gate.blockStartStep()));
     line.startBlock(sample, sampleRate);
-}
-
-void Sequencer::setLevel(LineClock& clock, float level)
-{
-    clock.levelTarget = level;
-    clock.levelGlide = 0;
-    if (clock.envelope == 0.0f || clock.level == level)
-    {
-        clock.level = level;
-        return;
-    }
-    clock.levelGlide = (int) std::min<juce::int64>(std::numeric_limits<int>::max(), clock.attackSamples);
-    clock.levelIncrement = (level - clock.level) / (float) clock.levelGlide;
-}
-
-void Sequencer::applyLevel(LineClock& clock, float* gains, int count)
-{
-    int i = 0;
-    for (; i < count && clock.levelGlide > 0; ++i)
-    {
-        clock.level = --clock.levelGlide > 0 ? clock.level + clock.levelIncrement : clock.levelTarget;
-        gains[i] *= clock.level;
-    }
-    // At full level the gate stays as it is, bit for bit.
-    if (clock.level != 1.0f)
-        for (; i < count; ++i)
-            gains[i] *= clock.level;
-}
-
-float Sequencer::nextEnvelopeValue(LineClock& clock)
-{
-    if (clock.blockSampleCounter == -1)
-        return clock.envelope = 0.0f;
-
-    const juce::int64 position = clock.blockSampleCounter;
-    float envelope = clock.envelope;
-    if (position < clock.attackSamples)
-        envelope += clock.attackIncrement;
-    if (position > clock.decayStartSample)
-        envelope -= clock.decayIncrement;
-    if (envelope >= 1.0f)
-        envelope = 1.0f;
-    else if (envelope <= 0.0f)
-        envelope = 0.0f;
-    return clock.envelope = envelope;
 }
 } // namespace engine

@@ -40,39 +40,22 @@ public:
     // Where the editor sees the line.
     void publish(const Line& line);
 
-    // How long a step of the line lasts, swing included: the first of each pair lasts firstOfPair, the
-    // second the rest of the pair, and the last step of an odd grid is straight.
-    static int stepLengthOf(const LineClock& clock, int step);
-    // The gate's length and slopes for the sounding step: one Duration, or with repeats their share of
-    // the shorter of the step and the Duration.
-    static void shapeGate(LineClock& clock);
-
 private:
     int runBarClock(const AudioBlock& audio, int barsPerRestart);
     int firstSwitchSample(juce::int64 barPosition, int barLength, int numSamples) const;
     bool isSwitchQueued(const Line& line) const;
     void gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts,
                   const TriggerEvents& events);
+    static int samplesBeforeBoundary(const Line& line);
     static void followTriggerMode(Line& line);
-    static void applyTrigger(LineClock& clock, const TriggerEvent& event);
-    static void releaseBlock(LineClock& clock);
-    static int samplesBeforeBoundary(const LineClock& clock);
-    static void runStretch(LineClock& clock, float* gains, int count);
-    static void restartClock(LineClock& clock);
+    static void applyTrigger(Line& line, const TriggerEvent& event);
     static bool isSilentThroughBlock(const Line& line);
-    void countSilentBlock(LineClock& clock, int restarts, int numSamples) const;
-    static void countSilentSamples(LineClock& clock, int count);
-    static void countSwungSamples(LineClock& clock, int count);
+    void countSilentBlock(Line& line, int restarts, int numSamples) const;
     static void writeSilence(Line& line, const float* const* input, const AudioBlock& audio);
     void advanceLineClock(Line& line, int sample, double sampleRate) const;
-    static bool countSample(LineClock& clock);
+    static void countCycle(TriggerState& trigger);
     void beginStep(Line& line, int sample, double sampleRate) const;
     static void startRepeat(Line& line, int sample, double sampleRate);
-    static void scheduleNextRepeat(LineClock& clock);
-    static void startSounding(Line& line, int sample, double sampleRate);
-    static float nextEnvelopeValue(LineClock& clock);
-    static void setLevel(LineClock& clock, float level);
-    static void applyLevel(LineClock& clock, float* gains, int count);
 
     DisplayState& display;
     // Samples of the current block at which every line restarts.

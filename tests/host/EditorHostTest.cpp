@@ -3,6 +3,7 @@
 #include "MessagePump.h"
 #include "PluginHost.h"
 #include "QuietXErrors.h"
+#include "SongTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ private:
     }
 
     juce::AudioPluginInstance& plugin;
-    brambleway::FakePlayHead playHead{120.0, 48000.0};
+    brambleway::SongTransport playHead{120.0, 48000.0};
     std::atomic<bool> running{true};
     std::atomic<int> processed{0};
     std::thread thread;

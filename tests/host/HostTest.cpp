@@ -2,6 +2,7 @@
 
 #include "MessagePump.h"
 #include "PluginHost.h"
+#include "SongTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST_F(HostedPlugin, WithTheDryMixOnlyTheInputComesOutSaturatedBitForBit)
         plugin->releaseResources();
         ASSERT_TRUE(plugin->setBusesLayout(layoutOf(set, set)));
         plugin->prepareToPlay(48000.0, 512);
-        brambleway::FakePlayHead playHead(120.0, 48000.0);
+        brambleway::SongTransport playHead(120.0, 48000.0);
         plugin->setPlayHead(&playHead);
 
         juce::Random random(7);
@@ -223,7 +224,7 @@ TEST_F(HostedPlugin, AResetSilencesWhatEarlierAudioLeftRinging)
         parameter("block0" + juce::String(block)).setValueNotifyingHost(1.0f);
     pump();
     plugin->prepareToPlay(48000.0, 512);
-    brambleway::FakePlayHead playHead(120.0, 48000.0);
+    brambleway::SongTransport playHead(120.0, 48000.0);
     plugin->setPlayHead(&playHead);
 
     juce::Random random(3);

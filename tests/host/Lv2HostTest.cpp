@@ -6,6 +6,7 @@
 #include "PatternEntries.h"
 #include "PluginHost.h"
 #include "ShellCommand.h"
+#include "SongTransport.h"
 #include "StateBlock.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ juce::AudioBuffer<float> renderThrough(juce::AudioPluginInstance& plugin,
                                        const juce::AudioBuffer<float>& input, double tempo, bool playing,
                                        int blockSize, const TimedMidi& notes = {})
 {
-    brambleway::FakePlayHead head(tempo, sampleRate);
+    brambleway::SongTransport head(tempo, sampleRate);
     head.playing = playing;
     plugin.setPlayHead(&head);
     plugin.prepareToPlay(sampleRate, blockSize);

@@ -6,20 +6,24 @@
 #include "PatternEntries.h"
 #include "PluginHost.h"
 #include "ShellCommand.h"
+#include "SongGrid.h"
 #include "StateBlock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace
 {
 const juce::File bundle{BRAMBLEWAY_BUNDLE_PATH};
 
 using Run = testing_support::ShellRun;
+using testing_support::SongGrid;
 
 Run runRenderer(const juce::StringArray& arguments, const juce::File& workingDirectory)
 {
@@ -129,7 +133,9 @@ TEST_F(RenderCli, RendersTheDemoWithNoArguments)
     EXPECT_EQ(sampleRate, 48000.0);
     EXPECT_EQ(audio.getNumChannels(), 2);
     EXPECT_EQ(audio.getNumSamples(), 4 * 4 * 24000); // four bars of 4/4 at 120 bpm
-    EXPECT_GT(audio.getMagnitude(0, audio.getNumSamples()), 0.1f);
+    // A new instance has every block off and the blend fully wet: nothing of the demo gets through, not
+    // even while the instance starts.
+    EXPECT_EQ(audio.getMagnitude(0, audio.getNumSamples()), 0.0f);
 }
 
 TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
@@ -238,6 +244,44 @@ TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
         {{"-i", "good.wav", "-o", "out.wav", "--at", "1.2:GLOBALDRYWET=0"}, "past the end of the render"},
         {{"-i", "good.wav", "-o", "out.wav", "--at", "999999999:GLOBALDRYWET=0"},
          "past the end of the render"},
+        {{"-i", "good.wav", "-o", "out.wav", "--start", "5", "--at", "5.2:GLOBALDRYWET=0"},
+         "past the end of the render"},
+        {{"-i", "good.wav", "-o", "out.wav", "--start", "1.2", "--at", "1:GLOBALDRYWET=0"},
+         "--at 1:GLOBALDRYWET=0 lies before --start 1.2"},
+        {{"-i", "good.wav", "-o", "out.wav", "--loop", "1-1.2", "--at", "1.2:GLOBALDRYWET=0"},
+         "past the loop's end"},
+        {{"-i", "good.wav", "-o", "out.wav", "--at", "1.4:GLOBALDRYWET=0", "--meter", "3/8"},
+         "--at beat must be a whole number from 1 to 3"},
+        {{"-i", "good.wav", "-o", "out.wav", "--meter", "4"}, "--meter needs N/D"},
+        {{"-i", "good.wav", "-o", "out.wav", "--meter", "0/4"}, "--meter numerator must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--meter", "-3/4"}, "--meter numerator must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--meter", "3.5/4"}, "--meter numerator must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--meter", "4/0"}, "--meter denominator must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--meter", "4/-4"}, "--meter denominator must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--meter", "3/5"}, "--meter denominator must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--meter", "4/64"}, "--meter denominator must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--tempo", "0"}, "tempo must be above 0"},
+        {{"-i", "good.wav", "-o", "out.wav", "--tempo", "-120"}, "tempo must be above 0"},
+        {{"-i", "good.wav", "-o", "out.wav", "--tempo-at", "2:0"}, "--tempo-at 2.1: tempo must be above 0"},
+        {{"-i", "good.wav", "-o", "out.wav", "--tempo-at", "2:-90"}, "--tempo-at 2.1: tempo must be above 0"},
+        {{"-i", "good.wav", "-o", "out.wav", "--tempo-at", "2:1000"}, "at most 999 bpm"},
+        {{"-i", "good.wav", "-o", "out.wav", "--tempo-at", "2:fast"}, "--tempo-at needs a number"},
+        {{"-i", "good.wav", "-o", "out.wav", "--tempo-at", "2"}, "--tempo-at needs BAR[.BEAT]:BPM"},
+        {{"-i", "good.wav", "-o", "out.wav", "--tempo-at", "0:100"}, "--tempo-at bar must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--tempo-at", "1.5:100"}, "--tempo-at beat must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--start", "0"}, "--start bar must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--start", "two"}, "--start bar must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--start", "1.0"}, "--start beat must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--meter", "3/4", "--start", "2.4"},
+         "--start beat must be a whole number from 1 to 3"},
+        {{"-i", "good.wav", "-o", "out.wav", "--loop", "3"}, "--loop needs BAR[.BEAT]-BAR[.BEAT]"},
+        {{"-i", "good.wav", "-o", "out.wav", "--loop", "0-2"}, "--loop start bar must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--loop", "1-2.9"}, "--loop end beat must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "--loop", "3-2"}, "--loop must end after it starts"},
+        {{"-i", "good.wav", "-o", "out.wav", "--loop", "2.3-2.3"}, "--loop must end after it starts"},
+        {{"-i", "good.wav", "-o", "out.wav", "--loop", "1-2", "--start", "2"}, "does not end after --start"},
+        {{"-i", "good.wav", "-o", "out.wav", "--loop", "1-2", "--start", "3.2"},
+         "does not end after --start"},
     };
     for (const auto& c : cases)
     {
@@ -697,11 +741,10 @@ TEST_F(RenderCli, BlocksAndStepsAfterEditPatternGoIntoThatPatternWhichPlaysOnceC
 
 namespace
 {
-// The first sample of bar.beat in 4/4, from the tempo and rate alone: in whole numbers, halves rounded up.
-juce::int64 firstSampleOf(int bar, int beat, int bpm, int sampleRate)
+// A song in 4/4 at one tempo.
+SongGrid steadySong(int bpm, int sampleRate)
 {
-    const juce::int64 beatsTimesSixty = ((juce::int64)(bar - 1) * 4 + beat - 1) * 60;
-    return (2 * beatsTimesSixty * sampleRate + bpm) / (2 * (juce::int64) bpm);
+    return {4, 4, {{1, 1, bpm}}, sampleRate};
 }
 
 // The index of the first sample at which two renders differ in any channel; the length when they do not.
@@ -738,7 +781,8 @@ TEST_F(RenderCli, AChangeAtABarOrBeatLandsOnItsFirstSample)
         SCOPED_TRACE(juce::String(c.format) + " at " + juce::String(c.bpm) + " bpm, " +
                      juce::String(c.sampleRate) + " Hz, blocks of " + juce::String(c.blockSize) + ", --at " +
                      c.position);
-        const auto length = (int) firstSampleOf(4, 1, c.bpm, c.sampleRate);
+        const auto song = steadySong(c.bpm, c.sampleRate);
+        const auto length = (int) song.sampleAt(4);
         juce::AudioBuffer<float> steady(2, length);
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill(steady.getWritePointer(ch), 0.25f, length);
@@ -767,7 +811,7 @@ TEST_F(RenderCli, AChangeAtABarOrBeatLandsOnItsFirstSample)
         const auto still = readWav(folder.getChildFile("still.wav"));
         const auto changed = readWav(folder.getChildFile("changed.wav"));
         ASSERT_EQ(changed.getNumSamples(), length);
-        EXPECT_EQ(firstDifference(still, changed), firstSampleOf(c.bar, c.beat, c.bpm, c.sampleRate));
+        EXPECT_EQ(firstDifference(still, changed), song.sampleAt(c.bar, c.beat));
     }
 }
 
@@ -846,7 +890,7 @@ juce::StringArray lineOneAlone(const char* mode)
 
 struct Note
 {
-    int tick, note;
+    int tick, note, length = 10;
 };
 
 // The notes in one track of a file in the given time format, after a tempo of 60 bpm the renderer ignores.
@@ -857,7 +901,7 @@ void writeMidiFile(const juce::File& file, const std::vector<Note>& notes, juce:
     for (const auto& n : notes)
     {
         track.addEvent(juce::MidiMessage::noteOn(1, n.note, (juce::uint8) 100), n.tick);
-        track.addEvent(juce::MidiMessage::noteOff(1, n.note), n.tick + 10);
+        track.addEvent(juce::MidiMessage::noteOff(1, n.note), n.tick + n.length);
     }
     track.updateMatchedPairs();
     midi.addTrack(track);
@@ -867,13 +911,6 @@ void writeMidiFile(const juce::File& file, const std::vector<Note>& notes, juce:
     ASSERT_TRUE(midi.writeTo(stream));
 }
 
-// The sample a tick falls on at the render's tempo, in whole numbers, halves rounded up.
-juce::int64 sampleOfTick(int tick, int ticksPerQuarter, int bpm, int sampleRate)
-{
-    const juce::int64 numerator = (juce::int64) tick * 60 * sampleRate,
-                      denominator = (juce::int64) ticksPerQuarter * bpm;
-    return (2 * numerator + denominator) / (2 * denominator);
-}
 } // namespace
 
 TEST_F(RenderCli, MidiNotesRestartALineAndSwitchPatternsOnTheirSamplesAtAnyBlockSize)
@@ -914,9 +951,10 @@ TEST_F(RenderCli, MidiNotesRestartALineAndSwitchPatternsOnTheirSamplesAtAnyBlock
     EXPECT_TRUE(rendered("2048.wav").hasIdenticalContentTo(rendered("32.wav")));
     EXPECT_TRUE(rendered("lv2.wav").hasIdenticalContentTo(rendered("32.wav")));
 
-    const auto first = sampleOfTick(notes[0].tick, tpq, bpm, rate);
+    const auto song = steadySong(bpm, rate);
+    const auto first = song.sampleAtTick(notes[0].tick, tpq);
     EXPECT_EQ(openingsFrom(readWav(rendered("32.wav")), first),
-              (std::vector<juce::int64>{first, sampleOfTick(notes[4].tick, tpq, bpm, rate)}));
+              (std::vector<juce::int64>{first, song.sampleAtTick(notes[4].tick, tpq)}));
     // The SMPTE file's note in milliseconds, as samples rounded to the nearest.
     const auto smpteOpenings = openingsFrom(readWav(rendered("smpte.wav")), 1);
     ASSERT_FALSE(smpteOpenings.empty());
@@ -983,4 +1021,287 @@ TEST_F(RenderCli, ClicksInTheSidechainOrTheInputRestartAHitLineOnTheirSamples)
             EXPECT_EQ(openingsFrom(readWav(folder.getChildFile("out.wav")), clicks[0]), expected);
         }
     }
+}
+
+namespace
+{
+// A song as the renderer's options give it, and the model of its grid.
+struct Song
+{
+    int numerator = 4, denominator = 4;
+    std::vector<SongGrid::Tempo> tempos; // the first at bar 1
+    int sampleRate = 44100;
+    int startBar = 1, startBeat = 1;
+
+    SongGrid grid() const { return {numerator, denominator, tempos, sampleRate}; }
+    juce::int64 firstSample() const { return grid().sampleAt(startBar, startBeat); }
+
+    juce::StringArray arguments() const
+    {
+        juce::StringArray arguments{"--meter", juce::String(numerator) + "/" + juce::String(denominator),
+                                    "-t",      juce::String(tempos.front().bpm),
+                                    "--start", place(startBar, startBeat)};
+        for (size_t i = 1; i < tempos.size(); ++i)
+            arguments.addArray(
+                {"--tempo-at", place(tempos[i].bar, tempos[i].beat) + ":" + juce::String(tempos[i].bpm)});
+        return arguments;
+    }
+
+    static juce::String place(int bar, int beat) { return juce::String(bar) + "." + juce::String(beat); }
+};
+
+// Every sample of a render on which a song's sample sounds: from the start up to the loop's end, then
+// each pass of the loop again, until the render's length.
+std::vector<juce::int64> whereSounds(juce::int64 songSample, juce::int64 start, juce::int64 loopStart,
+                                     juce::int64 loopEnd, juce::int64 length)
+{
+    std::vector<juce::int64> samples;
+    if (songSample >= start && songSample < loopEnd)
+        samples.push_back(songSample - start);
+    if (songSample >= loopStart && songSample < loopEnd)
+        for (auto at = loopEnd - start + songSample - loopStart; at < length; at += loopEnd - loopStart)
+            samples.push_back(at);
+    samples.erase(std::remove_if(samples.begin(), samples.end(), [length](auto at) { return at >= length; }),
+                  samples.end());
+    return samples;
+}
+} // namespace
+
+TEST_F(RenderCli, AChangeLandsOnItsSongsSampleThroughTheTempoMapTheMeterAndTheStart)
+{
+    struct Case
+    {
+        const char* format;
+        int blockSize;
+        Song song;
+        int bar, beat;
+    };
+    const Case cases[] = {
+        {"vst3", 512, {4, 4, {{1, 1, 120}, {2, 1, 97}}, 44100}, 3, 2},
+        {"vst3", 2048, {7, 8, {{1, 1, 97}, {3, 4, 131}, {5, 1, 83}}, 44100, 4, 3}, 5, 6},
+        {"lv2", 300, {3, 4, {{1, 1, 128}, {2, 3, 61}}, 48000, 2, 1}, 3, 1},
+        // After the change bar 3 lies halfway between two samples: the later one.
+        {"vst3", 32, {4, 4, {{1, 1, 120}, {2, 1, 128}}, 44100, 2, 1}, 3, 1},
+        // Bar 13 is bar 13 wherever the render starts.
+        {"vst3", 512, {4, 4, {{1, 1, 120}}, 48000, 9, 1}, 13, 1},
+        {"lv2", 1000, {5, 16, {{1, 1, 150}, {1, 4, 75}}, 8000, 1, 2}, 2, 5},
+    };
+    for (const auto& c : cases)
+    {
+        const auto arguments = c.song.arguments();
+        SCOPED_TRACE(juce::String(c.format) + ", blocks of " + juce::String(c.blockSize) + ", " +
+                     arguments.joinIntoString(" ") + ", --at " + Song::place(c.bar, c.beat));
+        const auto expected = c.song.grid().sampleAt(c.bar, c.beat) - c.song.firstSample();
+        const auto length = (int) expected + c.song.sampleRate / 4;
+        writeWav(folder.getChildFile("steady.wav"), steadySignal(2, length, 0.25f), c.song.sampleRate, 32);
+
+        juce::StringArray common{
+            "-i",    "steady.wav",    "-q", "--format", c.format, "-b", juce::String(c.blockSize),
+            "--set", "GLOBALDRYWET=1"};
+        common.addArray(arguments);
+        for (const auto& extra :
+             {juce::StringArray{"-o", "still.wav"},
+              juce::StringArray{"-o", "changed.wav", "--at", Song::place(c.bar, c.beat) + ":GLOBALDRYWET=0"}})
+        {
+            auto all = common;
+            all.addArray(extra);
+            const auto run = runRenderer(all, folder);
+            ASSERT_EQ(run.exitCode, 0) << run.output;
+        }
+        const auto changed = readWav(folder.getChildFile("changed.wav"));
+        ASSERT_EQ(changed.getNumSamples(), length);
+        EXPECT_EQ(firstDifference(readWav(folder.getChildFile("still.wav")), changed), expected);
+    }
+}
+
+TEST_F(RenderCli, ALoopPlaysItsChangesAgainOnEveryPassAndTakesThoseBeforeTheStartAfterTheJump)
+{
+    // The mix turns dry at 2.2 and wet at 2.4 of each pass of the loop over bar 2: the output follows a
+    // render that stays wet, or one that stays dry, up to the sample before a turn and leaves it there.
+    const Song song{4, 4, {{1, 1, 120}, {2, 3, 97}}, 44100};
+    const auto grid = song.grid();
+    const auto loopStart = grid.sampleAt(2), loopEnd = grid.sampleAt(3);
+    const int length = (int) (loopEnd + 2 * (loopEnd - loopStart) + 1000);
+    writeWav(folder.getChildFile("steady.wav"), steadySignal(2, length, 0.25f), song.sampleRate, 32);
+
+    for (const auto& [startBar, startBeat] : {std::pair{1, 1}, std::pair{2, 3}})
+    {
+        auto started = song;
+        started.startBar = startBar;
+        started.startBeat = startBeat;
+        SCOPED_TRACE("--start " + Song::place(startBar, startBeat));
+        auto common = started.arguments();
+        common.addArray({"-i", "steady.wav", "-q", "-b", "512", "--loop", "2-3"});
+        struct Render
+        {
+            const char* output;
+            juce::StringArray arguments;
+        };
+        const Render renders[] = {
+            {"wet.wav", {}},
+            {"dry.wav", {"--set", "GLOBALDRYWET=0"}},
+            {"looped.wav", {"--at", "2.2:GLOBALDRYWET=0", "--at", "2.4:GLOBALDRYWET=1"}},
+        };
+        for (const auto& r : renders)
+        {
+            auto arguments = common;
+            arguments.addArray(r.arguments);
+            arguments.addArray({"-o", r.output});
+            const auto run = runRenderer(arguments, folder);
+            ASSERT_EQ(run.exitCode, 0) << arguments.joinIntoString(" ") << ": " << run.output;
+        }
+
+        const auto firstSample = started.firstSample();
+        std::map<juce::int64, bool> turns; // render sample: dry from there
+        for (const auto& [bar, beat, toDry] : {std::tuple{2, 2, true}, std::tuple{2, 4, false}})
+            for (const auto at :
+                 whereSounds(grid.sampleAt(bar, beat), firstSample, loopStart, loopEnd, length))
+                turns[at] = toDry;
+        ASSERT_GE(turns.size(), 5u);
+
+        const auto wet = readWav(folder.getChildFile("wet.wav")),
+                   dry = readWav(folder.getChildFile("dry.wav")),
+                   looped = readWav(folder.getChildFile("looped.wav"));
+        ASSERT_EQ(looped.getNumSamples(), length);
+        ASSERT_NE(firstDifference(wet, dry), length);
+        int effective = 0;
+        bool isDry = false;
+        for (const auto& [at, toDry] : turns)
+        {
+            if (toDry == isDry)
+                continue; // the mix it has already
+            SCOPED_TRACE("sample " + juce::String(at) + (toDry ? " to dry" : " to wet"));
+            const auto& before = isDry ? dry : wet;
+            EXPECT_EQ(looped.getSample(0, (int) at - 1), before.getSample(0, (int) at - 1));
+            EXPECT_NE(looped.getSample(0, (int) at), before.getSample(0, (int) at));
+            isDry = toDry;
+            ++effective;
+        }
+        EXPECT_GE(effective, 4);
+    }
+}
+
+TEST_F(RenderCli, MidiNotesLandOnTheSongsSamplesThroughTheTempoMapFromTheStartOn)
+{
+    // Line 1 restarts on each note, all within a cycle of the one before; the note before --start is
+    // dropped, so the render sounds as one of a file without it.
+    constexpr int tpq = 960;
+    const Song song{4, 4, {{1, 1, 97}, {2, 3, 131}, {3, 2, 83}}, 44100, 1, 3};
+    const std::vector<Note> kept{{2500, 60}, {5900, 60}, {9000, 60}, {11000, 60}};
+    auto all = kept;
+    all.insert(all.begin(), Note{1000, 60});
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(tpq);
+    writeMidiFile(folder.getChildFile("all.mid"), all, file);
+    writeMidiFile(folder.getChildFile("kept.mid"), kept, file);
+
+    const auto grid = song.grid();
+    const auto length = (int) (grid.sampleAtTick(12500, tpq) - song.firstSample());
+    writeWav(folder.getChildFile("steady.wav"), steadySignal(2, length, 0.25f), song.sampleRate, 32);
+    std::vector<juce::int64> expected;
+    for (const auto& note : kept)
+        expected.push_back(grid.sampleAtTick(note.tick, tpq) - song.firstSample());
+
+    struct Case
+    {
+        const char* midi;
+        juce::StringArray arguments;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"all.mid", {"-b", "32"}, "32.wav"},
+        {"all.mid", {"-b", "2048"}, "2048.wav"},
+        {"all.mid", {"-b", "300", "--format", "lv2"}, "lv2.wav"},
+        {"kept.mid", {"-b", "2048"}, "kept.wav"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.output);
+        auto arguments = lineOneAlone("Note restart");
+        arguments.addArray(song.arguments());
+        arguments.addArray(c.arguments);
+        arguments.addArray({"-i", "steady.wav", "--midi", c.midi, "-o", c.output});
+        const auto run = runRenderer(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(openingsFrom(readWav(folder.getChildFile(c.output)), expected.front()), expected);
+    }
+    EXPECT_TRUE(folder.getChildFile("32.wav").hasIdenticalContentTo(folder.getChildFile("kept.wav")));
+}
+
+TEST_F(RenderCli, ALoopPlaysItsNotesAgainOnEveryPassAndEndsTheOnesStillHeldAtTheJump)
+{
+    // Line 1 sounds while a note is held, from the note on. The note starts a bar into the loop and is
+    // held past its end, three beats later: were it not ended at the jump, the line's cycle (a bar) would
+    // open it again a beat after the jump, before the note comes round again.
+    constexpr int tpq = 960;
+    const Song song{4, 4, {{1, 1, 120}, {2, 3, 90}}, 48000};
+    const Note held{8 * tpq + 20, 60, 3000};
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(tpq);
+    writeMidiFile(folder.getChildFile("held.mid"), {held}, file);
+
+    const auto grid = song.grid();
+    const auto loopStart = grid.sampleAt(2), loopEnd = grid.sampleAt(3, 4);
+    const int length = (int) (loopEnd + 3 * (loopEnd - loopStart));
+    writeWav(folder.getChildFile("steady.wav"), steadySignal(2, length, 0.25f), song.sampleRate, 32);
+    const auto expected = whereSounds(grid.sampleAtTick(held.tick, tpq), 0, loopStart, loopEnd, length);
+    ASSERT_EQ(expected.size(), 4u);
+
+    for (const auto* format : {"vst3", "lv2"})
+    {
+        SCOPED_TRACE(format);
+        auto arguments = lineOneAlone("Note gate");
+        arguments.addArray(song.arguments());
+        arguments.addArray({"-b", "512", "--format", format, "--loop", "2-3.4", "-i", "steady.wav", "--midi",
+                            "held.mid", "-o", "out.wav"});
+        const auto run = runRenderer(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(openingsFrom(readWav(folder.getChildFile("out.wav")), 1), expected);
+    }
+}
+
+TEST_F(RenderCli, ATempoMapAndALoopSoundTheSameInAnyBlockSize)
+{
+    // The lines start still and are set going after the start, as in the test of changes above; the
+    // tempo changes and the loop's jump fall inside blocks of 32 and of 2048 samples.
+    const Song song{4, 4, {{1, 1, 97}, {2, 3, 131}, {3, 2, 83}}, 44100, 1, 2};
+    const juce::StringArray changes{"1.3:block00=1", "1.4:block08=1", "2:block04=1", "2.2:CutOff0=800",
+                                    "3.3:GLOBALDRYWET=0.5"};
+    auto common = song.arguments();
+    common.addArray(
+        {"--bars", "6", "-r", "44100", "-q", "--loop", "2.2-3.4", "--set", "PATTERNQUANT=At once"});
+    for (const auto& change : changes)
+        common.addArray({"--at", change});
+
+    struct Case
+    {
+        const char* output;
+        juce::StringArray arguments;
+    };
+    const Case cases[] = {
+        {"32.wav", {"-b", "32"}},
+        {"2048.wav", {"-b", "2048"}},
+        {"lv2-300.wav", {"-b", "300", "--format", "lv2"}},
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = common;
+        arguments.addArray(c.arguments);
+        arguments.addArray({"-o", c.output});
+        const auto run = runRenderer(arguments, folder);
+        ASSERT_EQ(run.exitCode, 0) << arguments.joinIntoString(" ") << ": " << run.output;
+    }
+    auto steady = common;
+    steady.removeString("--tempo-at");
+    steady.removeString("2.3:131");
+    steady.removeString("3.2:83");
+    steady.addArray({"-b", "2048", "-o", "steady.wav"});
+    const auto run = runRenderer(steady, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const auto rendered = [this](const char* name) { return folder.getChildFile(name); };
+    EXPECT_TRUE(rendered("2048.wav").hasIdenticalContentTo(rendered("32.wav")));
+    EXPECT_TRUE(rendered("lv2-300.wav").hasIdenticalContentTo(rendered("32.wav")));
+    EXPECT_FALSE(rendered("steady.wav").hasIdenticalContentTo(rendered("32.wav")))
+        << "the tempo changed nothing";
 }

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using testing_support::plainValue;
 using testing_support::pumpMessages;
+using testing_support::pumpMessagesUntil;
 using testing_support::setPlain;
 
 namespace
@@ -134,7 +136,8 @@ TEST(Processor, EnvelopePairIsMendedWhenTheAudioThreadMovesIt)
     setPlain(processor, "LINEVOLDECAY1", 0.6f);
     std::thread audio([&] { setPlain(processor, "LINEVOLATTACK1", 0.7f); });
     audio.join();
-    pumpMessages();
+    // The mend comes on the message thread, as soon as a loaded machine gets there.
+    pumpMessagesUntil([&] { return std::abs(plainValue(processor, "LINEVOLDECAY1") - 0.3f) <= 1e-6f; });
     EXPECT_NEAR(plainValue(processor, "LINEVOLDECAY1"), 0.3f, 1e-6f);
 }
 

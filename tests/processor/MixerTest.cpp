@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using testing_support::EngineRig;
 
@@ -148,26 +150,66 @@ TEST_F(Mixer, MasterVolumeScalesTheMixBeforeTheSaturationBoundsIt)
     }
 }
 
-TEST_F(Mixer, LineVolumeRampStepsOncePerSampleOfEachChannel)
+TEST_F(Mixer, LineVolumeRampFollowsTimeWhateverTheChannels)
 {
-    // From 0 dB to silence over 0.25 s of ramp steps: 12000 samples in mono, 6000 in stereo.
-    struct Case
+    // From 0 dB to silence over 0.25 s: 12000 samples at 48 kHz, mono or stereo.
+    for (const int channels : {1, 2})
     {
-        int channels;
-        juce::int64 silentAfter;
-    };
-    for (const auto c : {Case{1, 12000}, Case{2, 6000}})
-    {
-        EngineRig engine(48000.0, 500, c.channels);
+        EngineRig engine(48000.0, 500, channels);
         engine.settleGains();
         for (int block = 0; block < 16; ++block)
             engine.set(blockParameterID(0, block), 1.0f);
         engine.run(1000);
         engine.set("LineVolume0", -100.0f);
         const auto recording = engine.run(14000);
-        EXPECT_NE(recording.lines[0][0][(size_t) c.silentAfter - 600], 0.0f) << c.channels << " channels";
-        for (size_t i = (size_t) c.silentAfter; i < 14000; ++i)
-            ASSERT_EQ(recording.lines[0][0][i], 0.0f) << c.channels << " channels, sample " << i;
+        EXPECT_NE(recording.lines[0][0][12000 - 600], 0.0f) << channels << " channels";
+        for (size_t i = 12000; i < 14000; ++i)
+            ASSERT_EQ(recording.lines[0][0][i], 0.0f) << channels << " channels, sample " << i;
+    }
+}
+
+// A new instance sounds as its parameters stand from its first sample; a setting that moves later glides
+// over its ramp's time, the same however the host slices the audio and whatever the channel count.
+TEST(MixerStart, BlendAndLineVolumesStartAtTheirParametersAndGlideWithTimeAlone)
+{
+    struct Case
+    {
+        int channels, blockSize;
+    };
+    const float lineGain = std::pow(10.0f, -6.0f / 20.0f);
+    std::vector<float> first;
+    for (const auto c : {Case{2, 32}, Case{1, 32}, Case{2, 509}, Case{1, 2048}, Case{2, 2048}})
+    {
+        EngineRig engine(48000.0, c.blockSize, c.channels);
+        engine.setForLines(Stem::EFFECT, 0.0f);
+        engine.set("GLOBALMIXVOLUME", 0.0f);
+        // Line 1 on every step at -6 dB, the rest silent and fully wet: nothing of the dry track.
+        for (int block = 0; block < 16; ++block)
+            engine.set(blockParameterID(0, block), 1.0f);
+        engine.set("LineVolume0", -6.0f);
+        auto recording = engine.run(8000, EngineRig::ones);
+        engine.set("LineVolume0", 0.0f);
+        engine.set("GLOBALDRYWET", 0.5f);
+        const auto later = engine.run(16000, EngineRig::ones);
+        auto& output = recording.output[0];
+        output.insert(output.end(), later.output[0].begin(), later.output[0].end());
+
+        const std::string where = std::to_string(c.channels) + " channels, blocks of " +
+                                  std::to_string(c.blockSize);
+        // The gate's flat top from the first step on: line gain, no glide from silence or from dry.
+        EXPECT_NEAR(recording.lines[0][0][1000], lineGain * 69.0f / 70.0f, 1e-6f) << where;
+        for (size_t i = 0; i < 6000; i += 7)
+            ASSERT_NEAR(output[i], std::tanh(recording.lines[0][0][i]), 1e-7f) << where << ", sample " << i;
+        // 0.125 s after the move, halfway through the volume's glide and past the blend's: the line at the
+        // middle of -6 dB and 0 dB in gain, blended half and half with the dry input.
+        const float volume = 0.5f * (lineGain + 1.0f);
+        EXPECT_NEAR(output[8000 + 6000], std::tanh(0.5f * volume * 69.0f / 70.0f + 0.5f), 2e-4f) << where;
+
+        if (first.empty())
+            first = output;
+        else
+            for (size_t i = 0; i < output.size(); ++i)
+                ASSERT_EQ(output[i], first[i]) << where << ", sample " << i;
     }
 }
 

@@ -58,8 +58,8 @@ TEST_F(Sequencer, SixteenthNotesGateEverySixThousandSamples)
     EXPECT_EQ(rig.processor.display().stepLengthSamples[0].load(), sixteenth);
     EXPECT_EQ(rig.processor.display().lineLengthSamples[0].load(), 16 * sixteenth);
     EXPECT_EQ(rig.processor.display().blockLengthSamples[0].load(), sixteenth);
-    EXPECT_EQ(rig.processor.lines[0].clock.attackSamples, 70);
-    EXPECT_EQ(rig.processor.lines[0].clock.decayStartSample, 5930);
+    EXPECT_EQ(rig.processor.lines[0].gate.attackSamples(), 70);
+    EXPECT_EQ(rig.processor.lines[0].gate.decayStartSample(), 5930);
 
     // Playing from the first sample: a block starts at 0 and every 6000 samples after it.
     for (int start : {0, sixteenth, 2 * sixteenth})

@@ -30,7 +30,7 @@ Channels runOnAProcessorsLine(int effectType, juce::int64 samples, const testing
     auto& audio = processor.audio;
     audio.bpm = 120.0f;
     audio.playing = true;
-    line.clock.blockLength = blockLength;
+    line.gate.setTiming(blockLength, 0.0f, 0.0f, blockLength);
     line.startBlock(0, audio.sampleRate);
     line.effectIndex = (size_t) effectType;
     return testing_support::runInBlocks(line.buffer, samples, input, 512,

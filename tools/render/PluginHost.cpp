@@ -260,16 +260,4 @@ juce::Result setParameterFromText(const juce::AudioPluginInstance& plugin,
     parameter.setValueNotifyingHost(value);
     return juce::Result::ok();
 }
-
-juce::Optional<juce::AudioPlayHead::PositionInfo> FakePlayHead::getPosition() const
-{
-    PositionInfo info;
-    info.setBpm(bpm);
-    info.setIsPlaying(playing);
-    info.setTimeInSamples(samplePosition);
-    info.setTimeInSeconds((double) samplePosition / sampleRate);
-    info.setPpqPosition((double) samplePosition / sampleRate * bpm / 60.0);
-    info.setTimeSignature(TimeSignature{4, 4});
-    return info;
-}
 } // namespace brambleway

@@ -1,7 +1,6 @@
 #pragma once
 
-// Host-side helpers: load a VST3 bundle as a DAW does, reach its parameters by ID, and give it a
-// transport to follow.
+// Host-side helpers: load a VST3 or LV2 bundle as a DAW does and reach its parameters by ID.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,24 +53,4 @@ juce::Result valueFromText(const juce::AudioPluginInstance& plugin, juce::AudioP
 // Sets a parameter, as the user would, from a value in its own units (as valueFromText reads it).
 juce::Result setParameterFromText(const juce::AudioPluginInstance& plugin,
                                   juce::AudioProcessorParameter& parameter, const juce::String& text);
-
-// A transport that plays from the first sample at a fixed tempo in 4/4.
-class FakePlayHead : public juce::AudioPlayHead
-{
-public:
-    explicit FakePlayHead(double bpmToUse, double sampleRateToUse)
-        : bpm(bpmToUse), sampleRate(sampleRateToUse)
-    {
-    }
-
-    juce::Optional<PositionInfo> getPosition() const override;
-    void advance(int numSamples) { samplePosition += numSamples; }
-
-    bool playing = true;
-
-private:
-    double bpm;
-    double sampleRate;
-    juce::int64 samplePosition = 0;
-};
 } // namespace brambleway

@@ -8,6 +8,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -94,12 +96,41 @@ juce::Result openSidechain(const RenderOptions& options, const Source& input, So
     return juce::Result::ok();
 }
 
+bool isTempo(double bpm)
+{
+    return bpm > 0.0 && bpm <= 999.0;
+}
+
+// Every tempo in range, and a loop that ends after it starts and after --start.
+juce::Result validateSong(const RenderOptions& options)
+{
+    const juce::String tempoRange = "tempo must be above 0 and at most 999 bpm";
+    if (!isTempo(options.tempo))
+        return juce::Result::fail(tempoRange);
+    for (const auto& change : options.tempoChanges)
+        if (!isTempo(change.bpm))
+            return juce::Result::fail("--tempo-at " + change.at.toString() + ": " + tempoRange + ", not " +
+                                      juce::String(change.bpm));
+    if (!options.loop.has_value())
+        return juce::Result::ok();
+
+    const auto& meter = options.meter;
+    const auto& loop = *options.loop;
+    const auto loopText = loop.start.toString() + "-" + loop.end.toString();
+    if (meter.quartersAt(loop.end) <= meter.quartersAt(loop.start))
+        return juce::Result::fail("--loop must end after it starts, not " + loopText);
+    if (meter.quartersAt(loop.end) <= meter.quartersAt(options.start))
+        return juce::Result::fail("--loop " + loopText + " does not end after --start " +
+                                  options.start.toString() + ": none of it would play");
+    return juce::Result::ok();
+}
+
 juce::Result validateOptions(const RenderOptions& options)
 {
     if (options.blockSize < 1 || options.blockSize > 65536)
         return juce::Result::fail("block size must be between 1 and 65536");
-    if (!(options.tempo > 0.0 && options.tempo <= 999.0))
-        return juce::Result::fail("tempo must be above 0 and at most 999 bpm");
+    if (auto result = validateSong(options); result.failed())
+        return result;
     if (!(options.sampleRate >= 8000.0 && options.sampleRate <= 384000.0))
         return juce::Result::fail("sample rate must be between 8000 and 384000 Hz");
     if (options.output == juce::File())
@@ -352,7 +383,7 @@ juce::Result configurePlugin(juce::AudioPluginInstance& plugin, const RenderOpti
     return applySettings(plugin, options);
 }
 
-// A change sent as host automation: the sample it lands on and the normalised value.
+// A change sent as host automation: the song's sample it lands on and the normalised value.
 struct Automation
 {
     juce::int64 sample = 0;
@@ -360,32 +391,31 @@ struct Automation
     float value = 0.0f;
 };
 
-// The sample a time in beats falls on at a fixed tempo, the beats a count of ticks: rounded to the nearest
-// (halves up) once from the exact time, never built up from earlier events, so no position drifts however
-// late it comes. One division of whole numbers, so a time exactly halfway rounds as it should.
-juce::int64 sampleOfTicks(double ticks, double ticksPerBeat, double bpm, double sampleRate)
-{
-    return (juce::int64) std::llround(ticks * 60.0 * sampleRate / (ticksPerBeat * bpm));
-}
-
-// The first sample of a beat of 4/4.
-juce::int64 sampleOfBeat(int bar, int beat, double bpm, double sampleRate)
-{
-    const auto beats = (double) (((juce::int64) bar - 1) * 4 + beat - 1);
-    return sampleOfTicks(beats, 1.0, bpm, sampleRate);
-}
-
-// A note-on or note-off from the MIDI file and the sample it falls on.
+// A note-on or note-off from the MIDI file and the song's sample it falls on.
 struct NoteEvent
 {
     juce::int64 sample = 0;
     juce::MidiMessage message;
 };
 
-// The notes of every track and channel, in time order (at one time, in the order of the tracks). Quarter
-// notes follow the render's tempo, not the file's tempo map; SMPTE times are seconds as they stand.
-// Notes from the render's end on are dropped.
-juce::Result readNotes(const RenderOptions& options, const Source& source, std::vector<NoteEvent>& notes)
+// In time order; at one time, in the order given.
+template <typename Timed> void sortByTime(std::vector<Timed>& events)
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Timed& a, const Timed& b) { return a.sample < b.sample; });
+}
+
+template <typename Timed>
+typename std::vector<Timed>::const_iterator firstFrom(const std::vector<Timed>& events, juce::int64 sample)
+{
+    return std::lower_bound(events.begin(), events.end(), sample,
+                            [](const Timed& event, juce::int64 s) { return event.sample < s; });
+}
+
+// The notes of every track and channel, as a clip that starts at bar 1: quarter notes follow the render's
+// tempo map, not the file's; SMPTE times are seconds from bar 1 as they stand.
+juce::Result readNotes(const RenderOptions& options, const SongTimeline& timeline,
+                       std::vector<NoteEvent>& notes)
 {
     if (options.midi == juce::File())
         return juce::Result::ok();
@@ -408,39 +438,132 @@ juce::Result readNotes(const RenderOptions& options, const Source& source, std::
             const auto& message = event->message;
             if (!message.isNoteOnOrOff())
                 continue;
-            const auto sample =
-                timeFormat > 0
-                    ? sampleOfTicks(message.getTimeStamp(), timeFormat, options.tempo, source.sampleRate)
-                    : (juce::int64) std::llround(message.getTimeStamp() * source.sampleRate);
-            if (sample < source.length)
-                notes.push_back({sample, message});
+            const auto time = message.getTimeStamp();
+            notes.push_back({timeFormat > 0 ? timeline.sampleAt(time / timeFormat)
+                                            : (juce::int64) std::llround(time * timeline.getSampleRate()),
+                             message});
         }
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const NoteEvent& a, const NoteEvent& b) { return a.sample < b.sample; });
+    sortByTime(notes);
     return juce::Result::ok();
 }
 
-// Every --at as the sample it lands on, in time order and at one time in command-line order; refused
-// whole when an ID, a value or a position past the end is wrong.
+// Why a change on a song's sample is never played in a render of a length from the start.
+juce::String whyNeverPlayed(const TimedSetting& timed, juce::int64 sample, SongPosition start,
+                            const SongTransport& transport, juce::int64 length)
+{
+    const auto prefix = "--at " + timed.argument;
+    if (sample < transport.getSongSample())
+        return prefix + " lies before --start " + start.toString();
+    if (const auto wait = transport.samplesUntil(sample))
+        return prefix + " falls on sample " + juce::String(*wait) + ", past the end of the render (" +
+               juce::String(length) + " samples)";
+    return prefix + " lies past the loop's end, where playback never comes";
+}
+
+// Every --at on the song's sample where it lands, in time order; refused whole when an ID or a value is
+// wrong, or a position is one the render never plays.
 juce::Result scheduleAutomation(juce::AudioPluginInstance& plugin, const RenderOptions& options,
-                                const Source& source, std::vector<Automation>& automation)
+                                const SongTimeline& timeline, const SongTransport& transport,
+                                juce::int64 length, std::vector<Automation>& automation)
 {
     for (const auto& timed : options.automation)
     {
         Automation change;
         if (auto result = readSetting(plugin, timed.setting, change.parameter, change.value); result.failed())
             return result;
-        change.sample = sampleOfBeat(timed.bar, timed.beat, options.tempo, source.sampleRate);
-        if (change.sample >= source.length)
-            return juce::Result::fail("--at " + timed.argument + " falls on sample " +
-                                      juce::String(change.sample) + ", past the end of the render (" +
-                                      juce::String(source.length) + " samples)");
+        change.sample = timeline.sampleAt(timed.at);
+        if (const auto wait = transport.samplesUntil(change.sample); !wait.has_value() || *wait >= length)
+            return juce::Result::fail(whyNeverPlayed(timed, change.sample, options.start, transport, length));
         automation.push_back(change);
     }
-    std::stable_sort(automation.begin(), automation.end(),
-                     [](const Automation& a, const Automation& b) { return a.sample < b.sample; });
+    sortByTime(automation);
     return juce::Result::ok();
 }
+
+// The notes sounding in the plug-in, which a host ends where looped playback jumps back.
+class HeldNotes
+{
+public:
+    void follow(const juce::MidiMessage& message) { on[indexOf(message)] = message.isNoteOn(); }
+
+    void release(juce::MidiBuffer& midi)
+    {
+        for (size_t i = 0; i < on.size(); ++i)
+            if (on[i])
+                midi.addEvent(juce::MidiMessage::noteOff((int) i / 128 + 1, (int) i % 128), 0);
+        on.reset();
+    }
+
+private:
+    static size_t indexOf(const juce::MidiMessage& note)
+    {
+        return (size_t) ((note.getChannel() - 1) * 128 + note.getNoteNumber());
+    }
+
+    std::bitset<16 * 128> on;
+};
+
+// The song as the render plays it: the transport, and the automation and notes on the song's samples,
+// sent each time playback passes them.
+class Playback
+{
+public:
+    Playback(const SongTransport& transportToUse, bool stoppedToUse, std::vector<Automation> automationToSend,
+             std::vector<NoteEvent> notesToSend)
+        : transport(transportToUse), still(transportToUse), stopped(stoppedToUse),
+          automation(std::move(automationToSend)), notes(std::move(notesToSend))
+    {
+        still.playing = false;
+    }
+
+    // A stopped host's transport stays where it was put, while the render goes on through the song.
+    juce::AudioPlayHead& getPlayHead() { return stopped ? still : transport; }
+
+    // As a host's automation: the changes due on the block's first sample are set on this thread just
+    // before it. The block ends before the next change, tempo or loop jump, so each has one tempo.
+    int startBlock(int most)
+    {
+        const auto at = transport.getSongSample();
+        auto change = firstFrom(automation, at);
+        for (; change != automation.cend() && change->sample == at; ++change)
+            change->parameter->setValue(change->value);
+
+        auto count = (juce::int64) most;
+        if (const auto edge = transport.samplesToNextEdge())
+            count = juce::jmin(count, *edge);
+        if (change != automation.cend())
+            count = juce::jmin(count, change->sample - at);
+        return (int) count;
+    }
+
+    // The notes of the block's samples; after a loop's jump, the notes still held end first.
+    void addNotes(juce::MidiBuffer& midi, int count)
+    {
+        if (jumped)
+            held.release(midi);
+        const auto at = transport.getSongSample();
+        for (auto note = firstFrom(notes, at); note != notes.cend() && note->sample < at + count; ++note)
+        {
+            midi.addEvent(note->message, (int) (note->sample - at));
+            held.follow(note->message);
+        }
+    }
+
+    void advance(int count)
+    {
+        const auto next = transport.getSongSample() + count;
+        transport.advance(count);
+        jumped = transport.getSongSample() != next;
+    }
+
+private:
+    SongTransport transport, still;
+    bool stopped;
+    std::vector<Automation> automation;
+    std::vector<NoteEvent> notes;
+    HeldNotes held;
+    bool jumped = false;
+};
 
 struct Levels
 {
@@ -474,8 +597,10 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
         return result;
     if (auto result = openSidechain(options, source, sidechain); result.failed())
         return result;
+    const SongTimeline timeline(options.meter, options.tempo, options.tempoChanges, source.sampleRate);
+    const SongTransport transport(timeline, options.start, options.loop);
     std::vector<NoteEvent> notes;
-    if (auto result = readNotes(options, source, notes); result.failed())
+    if (auto result = readNotes(options, timeline, notes); result.failed())
         return result;
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -486,7 +611,8 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
     if (auto result = configurePlugin(*plugin, options, source.channels, sidechain.channels); result.failed())
         return result;
     std::vector<Automation> automation;
-    if (auto result = scheduleAutomation(*plugin, options, source, automation); result.failed())
+    if (auto result = scheduleAutomation(*plugin, options, timeline, transport, source.length, automation);
+        result.failed())
         return result;
 
     juce::TemporaryFile temporary(options.output);
@@ -505,9 +631,8 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
         stream.release(); // the writer owns it now
     }
 
-    FakePlayHead playHead(options.tempo, source.sampleRate);
-    playHead.playing = !options.stopped;
-    plugin->setPlayHead(&playHead);
+    Playback playback(transport, options.stopped, std::move(automation), std::move(notes));
+    plugin->setPlayHead(&playback.getPlayHead());
     plugin->prepareToPlay(source.sampleRate, options.blockSize);
     // Let parameter changes the plug-in answers asynchronously settle before the first block.
     pumpMessages(50);
@@ -518,15 +643,10 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
     juce::AudioBuffer<float> buffer(channels, options.blockSize);
     juce::MidiBuffer midi;
     Levels levels;
-    auto change = automation.cbegin();
-    auto note = notes.cbegin();
     for (juce::int64 position = 0; position < source.length;)
     {
-        // As a host's automation: set on this thread just before the block that starts on its sample.
-        for (; change != automation.cend() && change->sample == position; ++change)
-            change->parameter->setValue(change->value);
-        const auto end = change != automation.cend() ? change->sample : source.length;
-        const int count = (int) juce::jmin<juce::int64>(options.blockSize, end - position);
+        const int count =
+            playback.startBlock((int) juce::jmin<juce::int64>(options.blockSize, source.length - position));
         buffer.setSize(channels, count, false, false, true);
         juce::AudioBuffer<float> main(buffer.getArrayOfWritePointers(), source.channels, count);
         source.read(main, position, count);
@@ -538,13 +658,12 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
         else
             side.clear();
         midi.clear();
-        for (; note != notes.cend() && note->sample < position + count; ++note)
-            midi.addEvent(note->message, (int) (note->sample - position));
+        playback.addNotes(midi, count);
         plugin->processBlock(buffer, midi);
         levels.add(buffer, source.channels, count);
         if (!writer->writeFromAudioSampleBuffer(main, 0, count))
             return juce::Result::fail("writing failed: " + temporary.getFile().getFullPathName());
-        playHead.advance(count);
+        playback.advance(count);
         position += count;
         if (options.progress)
             options.progress((double) position / (double) source.length);

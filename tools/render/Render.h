@@ -1,11 +1,13 @@
 #pragma once
 
 #include "PluginHost.h"
+#include "SongTransport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -38,10 +40,10 @@ struct PatternChoice
 };
 using Setting = std::variant<ParameterSetting, StepSetting, SeedSetting, PatternChoice>;
 
-// A parameter change sent as host automation at the start of a beat of 4/4, bar and beat counted from 1.
+// A parameter change sent as host automation where a beat of the song starts.
 struct TimedSetting
 {
-    int bar = 1, beat = 1;
+    SongPosition at;
     ParameterSetting setting;
     juce::String argument; // as given, for messages
 };
@@ -54,8 +56,12 @@ struct RenderOptions
     juce::File sidechain; // none: the side-chain bus stays off
     juce::File midi;      // a standard MIDI file whose notes play during the render
     juce::File output;
-    double tempo = 120.0;
-    double sampleRate = 48000.0; // for the demo signal; a WAV brings its own
+    double tempo = 120.0;                  // from bar 1
+    std::vector<TempoChange> tempoChanges; // after it, in command-line order
+    Meter meter;
+    SongPosition start;           // where in the song the input's first sample sits
+    std::optional<SongLoop> loop; // played again and again until the input ends
+    double sampleRate = 48000.0;  // for the demo signal; a WAV brings its own
     int blockSize = 512;
     int demoBars = 4;
     // Applied in this order: the state, the preset, then the settings.
@@ -64,7 +70,7 @@ struct RenderOptions
     std::vector<Setting> settings;        // in command-line order
     std::vector<TimedSetting> automation; // during the render, in command-line order
     juce::File saveState;                 // where the state goes once the settings are applied
-    bool stopped = false;                 // the transport stays stopped
+    bool stopped = false;                 // the transport stays stopped at the start
     std::function<void(double fraction)> progress;
 };
 

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -14,9 +16,16 @@ constexpr const char* usage =
     R"(usage: brambleway-render [options]
   -i, --input FILE         WAV file to process (default: a built-in demo of a few bars)
       --sidechain FILE     WAV file fed to the side-chain input alongside the input (same sample rate)
-      --midi FILE          standard MIDI file whose notes play during the render, at the render's tempo
+      --midi FILE          standard MIDI file whose notes play during the render, as a clip from bar 1
+                           at the render's tempos
   -o, --output FILE        WAV file to write (default: brambleway-demo.wav, or INPUT-brambleway.wav)
-  -t, --tempo BPM          host tempo (default 120)
+  -t, --tempo BPM          host tempo from bar 1, in quarter notes a minute (default 120)
+      --tempo-at BAR[.BEAT]:BPM
+                           the tempo from that position of the song on, e.g. 9:140 (repeatable)
+      --meter N/D          the song's meter from bar 1 (default 4/4); D is 1, 2, 4, 8, 16 or 32
+      --start BAR[.BEAT]   where in the song the input's first sample sits (default 1)
+      --loop BAR[.BEAT]-BAR[.BEAT]
+                           play from the loop's start again each time playback reaches its end
   -r, --sample-rate HZ     sample rate of the demo signal (default 48000)
   -b, --block-size N       samples per audio block (default 512)
       --bars N             length of the demo in bars (default 4)
@@ -27,15 +36,15 @@ constexpr const char* usage =
                            into the pattern PATTERN asks for, or --edit-pattern's
       --seed N             the seed chance steps play by, a whole number from 0 to 2^64-1
       --at BAR[.BEAT]:ID=VALUE
-                           change a parameter at the start of a bar or beat (4/4, counted from 1)
-                           during the render, on that sample, e.g. 5:PATTERN=2, 3.2:block04=1
+                           change a parameter where a bar or beat of the song starts (counted
+                           from 1), on that sample, e.g. 5:PATTERN=2, 3.2:block04=1
       --edit-pattern N     the block (--set blockLS=...) and --step settings after it write into
                            pattern N (1-16), whichever pattern plays; before it, into the pattern
                            PATTERN asks for; e.g. --edit-pattern 3 --set block00=1 --set PATTERN=3
       --preset NAME|NUMBER apply a stored preset (factory or the user's) before the settings
       --state FILE         load a saved state (from a host or --save-state) before the preset
       --save-state FILE    write the state once the settings are applied and the render is done
-      --stopped            the host's transport stays stopped
+      --stopped            the host's transport stays stopped at --start
   -p, --plugin PATH        bundle to load (default: the one this build made)
       --format vst3|lv2    plug-in format (default: by the bundle's extension, else vst3)
       --list-presets       print the programs with their numbers, then stop
@@ -119,29 +128,97 @@ juce::Result parseStep(const juce::String& text, brambleway::StepSetting& step)
     return juce::Result::ok();
 }
 
-// BAR[.BEAT]:ID=VALUE; the ID and the value are checked against the plug-in once it is loaded.
-juce::Result parseTimedSetting(const juce::String& text, brambleway::TimedSetting& timed)
+// BAR[.BEAT] of the meter; what names it in messages.
+juce::Result parsePosition(const juce::String& text, const brambleway::Meter& meter, const juce::String& what,
+                           brambleway::SongPosition& position)
 {
-    const auto position = text.upToFirstOccurrenceOf(":", false, false);
+    if (auto result = parseWhole(text.upToFirstOccurrenceOf(".", false, false), 1, noHighest, what + " bar",
+                                 position.bar);
+        result.failed())
+        return result;
+    position.beat = 1;
+    if (!text.containsChar('.'))
+        return juce::Result::ok();
+    return parseWhole(text.fromFirstOccurrenceOf(".", false, false), 1, meter.numerator, what + " beat",
+                      position.beat);
+}
+
+// BAR[.BEAT]:ID=VALUE; the ID and the value are checked against the plug-in once it is loaded.
+juce::Result parseTimedSetting(const juce::String& text, const brambleway::Meter& meter,
+                               brambleway::TimedSetting& timed)
+{
     const auto setting = text.fromFirstOccurrenceOf(":", false, false);
     const auto id = setting.upToFirstOccurrenceOf("=", false, false).trim();
     if (!text.containsChar(':') || !setting.containsChar('=') || id.isEmpty())
         return juce::Result::fail("--at needs BAR[.BEAT]:ID=VALUE, not \"" + text + "\"");
-
-    const bool hasBeat = position.containsChar('.');
-    if (auto result = parseWhole(position.upToFirstOccurrenceOf(".", false, false), 1, noHighest, "--at bar",
-                                 timed.bar);
+    if (auto result = parsePosition(text.upToFirstOccurrenceOf(":", false, false), meter, "--at", timed.at);
         result.failed())
         return result;
-    if (hasBeat)
-        if (auto result =
-                parseWhole(position.fromFirstOccurrenceOf(".", false, false), 1, 4, "--at beat", timed.beat);
-            result.failed())
-            return result;
 
     timed.setting = {id, setting.fromFirstOccurrenceOf("=", false, false).trim()};
     timed.argument = text;
     return juce::Result::ok();
+}
+
+// BAR[.BEAT]:BPM; the tempo's range is the render's to check, as for --tempo.
+juce::Result parseTempoChange(const juce::String& text, const brambleway::Meter& meter,
+                              brambleway::TempoChange& change)
+{
+    const juce::String flag = "--tempo-at";
+    if (!text.containsChar(':'))
+        return juce::Result::fail(flag + " needs BAR[.BEAT]:BPM, not \"" + text + "\"");
+    if (auto result = parsePosition(text.upToFirstOccurrenceOf(":", false, false), meter, flag, change.at);
+        result.failed())
+        return result;
+    return parseNumber(flag, text.fromFirstOccurrenceOf(":", false, false), change.bpm);
+}
+
+// BAR[.BEAT]-BAR[.BEAT]
+juce::Result parseLoop(const juce::String& text, const brambleway::Meter& meter, brambleway::SongLoop& loop)
+{
+    if (!text.containsChar('-'))
+        return juce::Result::fail("--loop needs BAR[.BEAT]-BAR[.BEAT], not \"" + text + "\"");
+    if (auto result =
+            parsePosition(text.upToFirstOccurrenceOf("-", false, false), meter, "--loop start", loop.start);
+        result.failed())
+        return result;
+    return parsePosition(text.fromFirstOccurrenceOf("-", false, false), meter, "--loop end", loop.end);
+}
+
+// N/D
+juce::Result parseMeter(const juce::String& text, brambleway::Meter& meter)
+{
+    if (!text.containsChar('/'))
+        return juce::Result::fail("--meter needs N/D, e.g. 3/4 or 7/8, not \"" + text + "\"");
+    if (auto result = parseWhole(text.upToFirstOccurrenceOf("/", false, false), 1, noHighest,
+                                 "--meter numerator", meter.numerator);
+        result.failed())
+        return result;
+    const auto denominator = text.fromFirstOccurrenceOf("/", false, false);
+    if (parseWhole(denominator, 1, noHighest, "--meter denominator", meter.denominator).failed() ||
+        !brambleway::Meter::isDenominator(meter.denominator))
+        return juce::Result::fail("--meter denominator must be 1, 2, 4, 8, 16 or 32, not \"" + denominator +
+                                  "\"");
+    return juce::Result::ok();
+}
+
+// The options that name song positions, read once the meter is known wherever --meter stands.
+bool isPlaced(const juce::String& flag)
+{
+    return flag == "--start" || flag == "--at" || flag == "--tempo-at" || flag == "--loop";
+}
+
+juce::Result parsePlaced(const juce::String& flag, const juce::String& value,
+                         brambleway::RenderOptions& options)
+{
+    const auto& meter = options.meter;
+    if (flag == "--start")
+        return parsePosition(value, meter, flag, options.start);
+    if (flag == "--loop")
+        return parseLoop(value, meter, options.loop.emplace());
+    if (flag == "--tempo-at")
+        return parseTempoChange(value, meter, options.tempoChanges.emplace_back());
+    return parseTimedSetting(value, meter, options.automation.emplace_back());
 }
 
 juce::Result parseSeed(const juce::String& text, std::uint64_t& seed)
@@ -165,6 +242,7 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
 {
     auto& options = parsed.options;
     std::optional<brambleway::PluginFormat> format;
+    std::vector<std::pair<juce::String, juce::String>> placed; // flag and value, in order
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -235,12 +313,10 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
             result = parseStep(value, step);
             options.settings.push_back(step);
         }
-        else if (flag == "--at")
-        {
-            brambleway::TimedSetting timed;
-            result = parseTimedSetting(value, timed);
-            options.automation.push_back(timed);
-        }
+        else if (flag == "--meter")
+            result = parseMeter(value, options.meter);
+        else if (isPlaced(flag))
+            placed.emplace_back(flag, value);
         else if (flag == "--edit-pattern")
         {
             brambleway::PatternChoice choice;
@@ -260,6 +336,10 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
         if (result.failed())
             return result;
     }
+
+    for (const auto& [flag, value] : placed)
+        if (auto result = parsePlaced(flag, value, options); result.failed())
+            return result;
 
     // The bundle names its format; without one, the bundle this build made in the format asked for.
     if (options.plugin == juce::File())

@@ -6,6 +6,7 @@
 #include "MessagePump.h"
 #include "PluginHost.h"
 #include "QuietXErrors.h"
+#include "SongTransport.h"
 
 #include <atomic>
 #include <cmath>
@@ -95,7 +96,7 @@ void checkOutput(const juce::AudioBuffer<float>& audio, int numSamples, Tally& t
 // starts, and now and then a program change arriving on this thread.
 void runAudio(juce::AudioPluginInstance& plugin, const Options& options, Tally& tally)
 {
-    brambleway::FakePlayHead playHead{120.0, sampleRate};
+    brambleway::SongTransport playHead{120.0, sampleRate};
     plugin.setPlayHead(&playHead);
     juce::AudioBuffer<float> audio(2, maxBlock);
     juce::MidiBuffer midi;

@@ -1,0 +1,82 @@
+#pragma once
+
+// A line's gate: whether one of its blocks sounds, how far into it, the volume envelope that opens and
+// closes it, the level of the step that started it and the repeats still to start within that step.
+
+#include <juce_core/juce_core.h>
+
+namespace engine
+{
+class Gate
+{
+public:
+    // This block's Duration in samples and the shares of the gate given to its rise and fall; the gate is
+    // shaped anew for the step that started it, of startStepLength samples.
+    void setTiming(int durationLength, float attackShare, float decayShare, int startStepLength) noexcept;
+
+    bool isSounding() const noexcept { return position != notSounding; }
+    // Position in the sounding block, 1 .. blockLength - 1; -1 when none sounds, as the editor sees it.
+    int blockSampleCounter() const noexcept { return position; }
+    // -1 until the first block has been timed, as the editor sees it.
+    int blockLength() const noexcept { return length; }
+    int blockStartStep() const noexcept { return startStep; }
+    juce::int64 attackSamples() const noexcept { return attackLength; }
+    juce::int64 decayStartSample() const noexcept { return decayStart; }
+
+    // A block starts at step, sounding repeats times within it.
+    void begin(int step, int repeats, int startStepLength) noexcept;
+    // The next repeat of the sounding step starts.
+    void repeat(int startStepLength) noexcept;
+    bool isRepeatDue(int stepSampleCounter) const noexcept
+    {
+        return repeatsLeft > 0 && stepSampleCounter == nextRepeatAt;
+    }
+    void dropRepeats() noexcept { repeatsLeft = 0; }
+    // The sounding block falls from where its envelope stands over the decay, and its repeats are dropped.
+    void release() noexcept;
+
+    // Counts one sample of the sounding block; true when the block ends on it.
+    bool countSample() noexcept;
+    // The samples that only count before the block ends or its next repeat starts, from stepSampleCounter.
+    int samplesBeforeBoundary(int stepSampleCounter, int limit) const noexcept;
+    float nextEnvelopeValue() noexcept;
+    // countSample and nextEnvelopeValue over samples on which no boundary falls.
+    void runStretch(float* gains, int count) noexcept;
+    void close() noexcept { envelope = 0.0f; }
+
+    // The sounding step's level scales the gate; it glides to a new step's level only where the gate is
+    // already open, so an accent never clicks.
+    void setLevel(float level) noexcept;
+    void applyLevel(float* gains, int count) noexcept;
+
+private:
+    static constexpr int notSounding = -1;
+
+    void shape(int startStepLength) noexcept;
+    void scheduleNextRepeat(int startStepLength) noexcept;
+
+    int position = notSounding;
+    int length = -1;
+    int startStep = 0;
+
+    // The gate's shape: from one Duration, or for a step with repeats from its share of the step.
+    int durationLength = 1;
+    float attackShare = 0.0f;
+    float decayShare = 0.0f;
+    int repeatCount = 1;
+    // Repeats of the sounding step still to start, and the step sample at which the next one starts.
+    int repeatsLeft = 0;
+    int nextRepeatAt = 0;
+
+    float envelope = 0.0f;
+    juce::int64 attackLength = 0;
+    juce::int64 decayStart = 0;
+    float attackIncrement = 0.0f;
+    float decayIncrement = 0.0f;
+
+    float level = 1.0f;
+    float levelTarget = 1.0f;
+    float levelIncrement = 0.0f;
+    int levelGlide = 0;
+};
+} // namespace engine
