@@ -56,18 +56,16 @@ void HostPosition::receive(const Message& message, std::int64_t offset) noexcept
     next.beatUnit = message.beatUnit ? message.beatUnit : next.beatUnit;
 
     const auto length = barLength(next);
-    const auto beatsToQuarters = length ? 4.0 / *next.beatUnit : 0.0;
     auto ppq = message.beat;
     if (!ppq && message.bar && message.barBeat && length)
-        ppq = (*message.bar * *next.beatsPerBar + *message.barBeat) * beatsToQuarters;
+        ppq = (*message.bar * *next.beatsPerBar + *message.barBeat) * 4.0 / *next.beatUnit;
+    // Not from barBeat where a beat comes with it: JUCE's LV2 hosting counts barBeat in quarter notes.
     if (message.bar)
     {
         next.barCount = message.bar;
         next.barStartPpq.reset();
         if (length)
-            next.barStartPpq = message.beat && message.barBeat
-                                   ? *message.beat - *message.barBeat * beatsToQuarters
-                                   : *message.bar * *length;
+            next.barStartPpq = *message.bar * *length;
     }
 
     const auto before = (double) offset;

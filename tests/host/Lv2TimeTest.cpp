@@ -214,16 +214,13 @@ private:
     std::map<std::string, Input> inputs;
 };
 
-// A new instance glides its dry/wet blend in from dry over its first 50 ms: only what sounds after that
-// counts.
-constexpr int warmUp = 4800;
-
-// Samples where the output starts to sound after silence, after the warm-up.
+// Samples where the output starts to sound after silence: from the first sample, which is silent while
+// the transport stands.
 std::vector<int> soundStarts(const std::vector<float>& output)
 {
     std::vector<int> starts;
-    for (size_t i = warmUp; i < output.size(); ++i)
-        if (output[i] != 0.0f && output[i - 1] == 0.0f)
+    for (size_t i = 0; i < output.size(); ++i)
+        if (output[i] != 0.0f && (i == 0 || output[i - 1] == 0.0f))
             starts.push_back((int) i);
     return starts;
 }
@@ -297,7 +294,6 @@ TEST(Lv2HostTime, GatesOpenOnThePlayStartAndEveryBeatAtTheSessionsTempo)
         std::vector<int> expected;
         for (int beat = 0; beat < beats; ++beat)
             expected.push_back(playStart + beat * samplesPerBeat);
-        EXPECT_EQ(output[warmUp - 1], 0.0f) << "silent while stopped";
         EXPECT_EQ(soundStarts(output), expected);
     }
 }

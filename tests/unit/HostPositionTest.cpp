@@ -31,8 +31,10 @@ enum class Style
 {
     // bar and the beat within it, no beat: what Ardour 7 sends
     barAndBarBeat,
-    // beat from the song's start, no bar: what JUCE's LV2 hosting sends
-    beatOnly
+    // beat from the song's start, no bar: what JUCE's LV2 hosting sends from a play head without bars
+    beatOnly,
+    // beat, bar, and barBeat in quarter notes: what JUCE's LV2 hosting sends from a play head with bars
+    everything
 };
 
 lv2time::Message messageAt(const Timeline& timeline, Style style, double t)
@@ -43,14 +45,15 @@ lv2time::Message messageAt(const Timeline& timeline, Style style, double t)
     message.beatsPerMinute = timeline.bpm;
     message.beatsPerBar = timeline.beatsPerBar;
     message.beatUnit = timeline.beatUnit;
-    if (style == Style::beatOnly)
-    {
+    if (style != Style::barAndBarBeat)
         message.beat = timeline.quarter(t);
+    if (style == Style::beatOnly)
         return message;
-    }
     const double bar = timeline.bar(t);
+    const double quartersIntoBar = timeline.quarter(t) - bar * timeline.barLength();
     message.bar = bar;
-    message.barBeat = (timeline.quarter(t) - bar * timeline.barLength()) * timeline.beatUnit / 4.0;
+    message.barBeat =
+        style == Style::everything ? quartersIntoBar : quartersIntoBar * timeline.beatUnit / 4.0;
     return message;
 }
 
@@ -121,6 +124,12 @@ TEST(HostPosition, FollowsTheHostFromFewMessagesAtAnySampleOfTheirBlocks)
          {},
          48000 * 4},
         {"a beat and no bar, once", {95.5, 5, 4, 1.0, 4800.0, 2.0}, Style::beatOnly, {333}, {10}, 48000 * 6},
+        {"JUCE's song position in 7/8, every block",
+         {131.0, 7, 8, 1.0, 96000.0, 24.5},
+         Style::everything,
+         {512},
+         {},
+         48000 * 4},
     };
     for (const auto& c : cases)
     {
