@@ -1,7 +1,7 @@
 # JUCE's LV2 wrapper with the changes in juce-lv2-wrapper.patch, compiled from a patched copy in the build
 # folder instead of Debian's module, by the plug-in's LV2 target and by the helper JUCE builds to write the
 # bundle's data:
-# - LV2 hosts send the host's time when it changes, not on every block, and some send none to an input
+# - An LV2 host may send its time only when it changes, not on every block, and some send none to an input
 #   that takes MIDI when they have no MIDI for it (Ardour on an audio track). The wrapper declares an input
 #   that takes time alone, after all its own ports, and its play head carries the last position on at its
 #   speed; it reads the musical position from the bar and the beat in the bar where a host sends no beat.
