@@ -380,13 +380,15 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     for (auto& line : lines)
         line.setUp(audio.numChannels);
 
-    Transport transport;
-    if (!readTransport(transport))
+    engine::HostTime time;
+    const bool timed = readTransport(time);
+    hostGivesSongPosition.store(time.ppq.has_value(), std::memory_order_relaxed);
+    if (!timed)
         return;
-    audio.bpm = (float) transport.bpm;
-    audio.playing = transport.playing;
+    audio.bpm = (float) time.bpm;
+    audio.playing = time.playing;
 
-    sequencer.timeLines(lines, transport.bpm, audio.sampleRate);
+    sequencer.timeLines(lines, time.bpm, audio.sampleRate);
     sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping, patternRequest(notes), lineTriggers);
     patternFromFirstSample = false;
 
@@ -405,7 +407,7 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     blockAutomation.active = false;
 }
 
-bool BramblewayAudioProcessor::readTransport(Transport& transport) const
+bool BramblewayAudioProcessor::readTransport(engine::HostTime& time) const
 {
     auto* host = getPlayHead();
     if (host == nullptr)
@@ -413,11 +415,34 @@ bool BramblewayAudioProcessor::readTransport(Transport& transport) const
 
     if (const auto position = host->getPosition())
     {
-        transport.bpm = position->getBpm().orFallback(transport.bpm);
-        transport.playing = position->getIsPlaying();
+        time.bpm = position->getBpm().orFallback(time.bpm);
+        time.playing = position->getIsPlaying();
+        readSongPosition(*position, time);
     }
     // A tempo of 0 passes the audio through; negative or non-finite tempos have no lengths either.
-    return transport.bpm > 0.0 && std::isfinite(transport.bpm);
+    return time.bpm > 0.0 && std::isfinite(time.bpm);
+}
+
+// Only what is finite and makes a meter counts; the rest stays unknown.
+void BramblewayAudioProcessor::readSongPosition(const juce::AudioPlayHead::PositionInfo& position,
+                                                engine::HostTime& time)
+{
+    const auto finite = [](juce::Optional<double> value) -> std::optional<double>
+    {
+        if (value.hasValue() && std::isfinite(*value))
+            return *value;
+        return std::nullopt;
+    };
+    time.ppq = finite(position.getPpqPosition());
+    time.lastBarStart = finite(position.getPpqPositionOfLastBarStart());
+    if (const auto bars = position.getBarCount())
+        time.barCount = *bars;
+    if (const auto meter = position.getTimeSignature();
+        meter && meter->numerator > 0 && meter->denominator > 0)
+    {
+        time.numerator = meter->numerator;
+        time.denominator = meter->denominator;
+    }
 }
 
 // PATTERN asks for a pattern when it changes, a pattern note when it arrives; the latest request holds.

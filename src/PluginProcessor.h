@@ -256,13 +256,6 @@ protected:
     }
 
 private:
-    struct Transport
-    {
-        // The tempo when the host gives none.
-        double bpm = 120.0;
-        bool playing = false;
-    };
-
     static BusesProperties busesFor(WrapperType wrapper);
     void createParameters();
     // Every block parameter's change sets the on bit of its step in the pattern selected for editing. The
@@ -314,7 +307,8 @@ private:
     void listenForHits(const juce::AudioBuffer<float>& buffer);
     float appendedValue(int stem, int line) const noexcept;
     void showNotedPattern();
-    bool readTransport(Transport& transport) const;
+    bool readTransport(engine::HostTime& time) const;
+    static void readSongPosition(const juce::AudioPlayHead::PositionInfo& position, engine::HostTime& time);
     int barsPerRestart() const;
     engine::PatternRequest patternRequest(PatternNote note);
     void followPlayingPattern();

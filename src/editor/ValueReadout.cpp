@@ -118,6 +118,7 @@ const StemReadout readouts[] = {
     {readoutStemOfAppended(Appended::TRIGVELOCITY), U::onOff, "The note's velocity scales the level of what it starts"},
     {readoutStemOfAppended(Appended::HITTHRESHOLD), U::decibels, "How loud a transient must be to count as a hit"},
     {readoutStemOfAppended(Appended::HITHOLD), U::milliseconds, "How long after a hit the next one can come"},
+    {readoutStemOfAppended(Appended::CLOCK), U::choice, "What the lines count their steps from: where the host started playing, or the song's own bars and beats"},
 };
 // clang-format on
 

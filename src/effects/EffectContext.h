@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,8 @@ struct EffectContext
     LineRingBuffer& ring;
     LineLfos& lfos;
     LineSettings settings;
+    // Quarter notes from the song's start at the block's first sample, while the lines follow the song.
+    std::optional<double> songQuarters;
 
     // A buffer an effect has worked on holds data, whether or not a sample changed.
     void markHoldingData() { buffer.getWritePointer(0); }

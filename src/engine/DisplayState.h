@@ -29,6 +29,8 @@ struct DisplayState
     std::atomic<int> hitsHeard{0};
     std::atomic<int> barCounter{0};
     std::atomic<bool> wasPlaying{false};
+    // The host gave a song position with the last block: the "Song" clock can follow it.
+    std::atomic<bool> hostGivesSongPosition{false};
     // Meter levels in dB, per line and channel.
     std::array<std::array<std::atomic<float>, maxChannels>, numLines> meterLevels{};
 };

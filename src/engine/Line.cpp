@@ -137,9 +137,9 @@ void Line::endBlock(int sample)
 
 EffectContext Line::effectContext(const AudioBlock& audio)
 {
-    return {buffer,        audio.numSamples,  audio.numChannels, audio.sampleRate,   audio.bpm,
+    return {buffer,        audio.numSamples,   audio.numChannels, audio.sampleRate,   audio.bpm,
             audio.playing, gate.blockLength(), stepMarkers,       repeaterOneMarkers, ringBuffer,
-            lfos,          settings()};
+            lfos,          settings(),         audio.songQuarters};
 }
 
 void Line::keepEffectTime(const AudioBlock& audio)

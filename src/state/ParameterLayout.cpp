@@ -168,6 +168,9 @@ const std::vector<AppendedParameter>& appendedParameterSpecs()
         // The hit detector: the level a transient must reach, and how long it waits before the next.
         {"HITTHRESHOLD", false, real(-1, -60.0f, 0.0f, -20.0f)},
         {"HITHOLD", false, {-1, K::real, 10.0f, 1000.0f, 100.0f, nullptr, 1.0f, 0.5f}},
+        // What the lines count their steps from: the play start, as every project before it did, or the
+        // song's own position.
+        {"CLOCK", false, choice(-1, clockChoices, (int) engine::ClockSource::playStart)},
     };
     return specs;
 }

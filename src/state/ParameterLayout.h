@@ -5,6 +5,7 @@
 
 #include "../SharedTables.h"
 #include "../engine/StepValues.h"
+#include "../engine/SongTime.h"
 #include "../engine/Triggers.h"
 
 #include <memory>
@@ -57,8 +58,9 @@ struct AppendedParameter
 
 // Creation order, fixed for each entry from the day it is added: append only.
 const std::vector<AppendedParameter>& appendedParameterSpecs();
-// SWING0 to SWING4, PATTERN, PATTERNQUANT, PATTERNNOTE, TRIGMODE0 to TRIGVELOCITY4, HITTHRESHOLD, HITHOLD
-inline constexpr int numAppendedParameters = 4 * numLines + 5;
+// SWING0 to SWING4, PATTERN, PATTERNQUANT, PATTERNNOTE, TRIGMODE0 to TRIGVELOCITY4, HITTHRESHOLD, HITHOLD,
+// CLOCK
+inline constexpr int numAppendedParameters = 4 * numLines + 6;
 inline constexpr int numParameters = numFirstParameters + numAppendedParameters;
 
 // Each appended stem's index in appendedParameterSpecs().
@@ -75,6 +77,7 @@ enum Stem : int
     TRIGVELOCITY,
     HITTHRESHOLD,
     HITHOLD,
+    CLOCK,
     numStems
 };
 } // namespace Appended
@@ -83,6 +86,8 @@ juce::String appendedParameterID(int appendedStem, int line);
 
 // PATTERNQUANT's choices, in the order of engine::PatternQuantisation.
 inline const juce::StringArray patternQuantisationChoices{"At once", "Step", "Beat", "Bar", "Cycle"};
+// CLOCK's choices, in the order of engine::ClockSource.
+inline const juce::StringArray clockChoices{"Play start", "Song"};
 // TRIGMODE's choices, in the order of engine::TriggerMode.
 inline const juce::StringArray triggerModeChoices{"Host", "Note restart", "Note gate", "One shot", "Hit"};
 

@@ -18,7 +18,7 @@ using brambleway::PluginFormat;
 const juce::File vst3Bundle{BRAMBLEWAY_BUNDLE_PATH};
 const juce::File lv2Bundle{BRAMBLEWAY_LV2_BUNDLE_PATH};
 const juce::String uri{"https://brambleway.audio/plugins/brambleway"};
-constexpr int numPluginParameters = 623;
+constexpr int numPluginParameters = 624;
 constexpr int patternParameterIndex = 603;
 constexpr double sampleRate = 48000.0;
 

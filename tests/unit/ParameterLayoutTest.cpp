@@ -30,7 +30,7 @@ TEST_F(ParameterLayout, CreatesAllParametersInTheirFixedOrder)
 {
     const auto& all = processor.getParameters();
     ASSERT_EQ(all.size(), numParameters);
-    ASSERT_EQ(numParameters, 623);
+    ASSERT_EQ(numParameters, 624);
 
     const std::pair<int, const char*> positions[] = {
         {0, "block00"},           {31, "block031"},       {32, "Speed0"},         {33, "Dur0"},
@@ -41,6 +41,7 @@ TEST_F(ParameterLayout, CreatesAllParametersInTheirFixedOrder)
         {603, "PATTERN"},         {604, "PATTERNQUANT"},  {605, "PATTERNNOTE"},   {606, "TRIGMODE0"},
         {610, "TRIGMODE4"},       {611, "TRIGNOTE0"},     {615, "TRIGNOTE4"},     {616, "TRIGVELOCITY0"},
         {620, "TRIGVELOCITY4"},   {621, "HITTHRESHOLD"},  {622, "HITHOLD"},
+        {623, "CLOCK"},
     };
     for (const auto& [index, id] : positions)
         EXPECT_EQ(idOf(all[index]), id) << "position " << index;
