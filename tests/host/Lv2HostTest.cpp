@@ -171,6 +171,18 @@ TEST(Lv2Bundle, LilvListsItUnderItsUriWithItsPortsFeaturesStateAndPresets)
         EXPECT_TRUE(description.contains(juce::String("lv2core#") + port.direction)) << port.symbol;
     }
 
+    // Hosts keep connections by index and symbol: JUCE's ports keep theirs, and the input that takes the
+    // host's time alone comes after them, which a host may leave unconnected.
+    juce::StringArray symbols;
+    for (const auto& line : juce::StringArray::fromLines(info.out))
+        if (line.trim().startsWith("Symbol:"))
+            symbols.add(line.fromFirstOccurrenceOf(":", false, false).trim());
+    EXPECT_EQ(symbols.joinIntoString(" "),
+              "audio_in_1 audio_in_2 audio_out_1 audio_out_2 in out latency freeWheeling enabled time");
+    const auto timePort = info.out.fromFirstOccurrenceOf("\tPort 9:", false, false);
+    for (const auto* kind : {"atom#AtomPort", "lv2core#InputPort", "lv2core#connectionOptional"})
+        EXPECT_TRUE(timePort.contains(kind)) << kind << " in " << timePort;
+
     // The factory presets reach LV2 hosts as its presets.
     const auto presets = fieldOf(info.out, "Presets");
     for (const auto* name : {"Gated Hall", "Stutter Engine", "Broken Radio"})
