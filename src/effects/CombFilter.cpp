@@ -13,10 +13,9 @@ void CombFilterEffect::process(EffectContext& context)
     delayRamp.skip(numSamples);
     const float delay = delayRamp.getNextValue();
 
-    const float rate =
-        context.lfoRate(Stem::COMBFILTERSYNC, Stem::COMBFILTEROFFREQSYNC, Stem::COMBFILTEROFFREQ, 50.0f);
     auto& lfo = context.lfos.comb;
-    lfo.update(rate, (int) settings.live(Stem::COMBFILTEROFWAVE));
+    context.updateLfo(lfo, (int) settings.live(Stem::COMBFILTEROFWAVE), Stem::COMBFILTERSYNC,
+                      Stem::COMBFILTEROFFREQSYNC, Stem::COMBFILTEROFFREQ, 50.0f);
     const float depth = settings.modulated(Stem::COMBFILTERDEPTH, 1.0f, 0.0f, 1.0f);
 
     context.markHoldingData();

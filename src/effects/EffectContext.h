@@ -84,9 +84,26 @@ private:
 
 namespace tempo
 {
+// syncValues are fractions of a whole note, four quarter notes.
+inline double syncedLfoQuarters(int syncIndex)
+{
+    return syncValues[syncIndex] * 4.0;
+}
+
 inline float syncedLfoHz(float bpm, int syncIndex)
 {
-    return (float) ((double) bpm / (syncValues[syncIndex] * 240.0));
+    return (float) ((double) bpm / (syncedLfoQuarters(syncIndex) * 60.0));
+}
+
+// An LFO synced to the choice for this block: at the tempo's rate and, while the lines follow the song, at
+// the phase the song has reached.
+inline void syncLfo(MyLfo& lfo, int syncIndex, int wave, float bpm, std::optional<double> songQuarters)
+{
+    const float hz = syncedLfoHz(bpm, syncIndex);
+    if (songQuarters)
+        lfo.followSong(hz, wave, *songQuarters, syncedLfoQuarters(syncIndex));
+    else
+        lfo.update(hz, wave);
 }
 
 inline float syncedDelaySeconds(float bpm, int syncIndex)
@@ -120,12 +137,13 @@ struct EffectContext
     // A buffer an effect has worked on holds data, whether or not a sample changed.
     void markHoldingData() { buffer.getWritePointer(0); }
 
-    // An LFO's rate in hertz: the synced choice at the tempo while the sync toggle is on, otherwise the free
-    // rate, which its automation line sweeps across the whole range 0..top.
-    float lfoRate(int syncToggle, int syncChoice, int freeRate, float top) const
+    // Sets an LFO up for the block: synced to the choice while the sync toggle is on, otherwise at the free
+    // rate in hertz, which its automation line sweeps across the whole range 0..top.
+    void updateLfo(MyLfo& lfo, int wave, int syncToggle, int syncChoice, int freeRate, float top) const
     {
-        return settings.live(syncToggle) != 0.0f
-                   ? tempo::syncedLfoHz(bpm, settings.modulatedSyncIndex(syncChoice))
-                   : settings.modulated(freeRate, top, 0.0f, top);
+        if (settings.live(syncToggle) != 0.0f)
+            tempo::syncLfo(lfo, settings.modulatedSyncIndex(syncChoice), wave, bpm, songQuarters);
+        else
+            lfo.update(settings.modulated(freeRate, top, 0.0f, top), wave);
     }
 };

@@ -38,9 +38,9 @@ float musicalRingFrequency(const LineSettings& settings)
 void TremoloEffect::process(EffectContext& context)
 {
     const auto& settings = context.settings;
-    const float rate = context.lfoRate(Stem::TREMOLOSYNC, Stem::TREMOLOFREQSYNC, Stem::TREMOLOFREQ, 40.0f);
     auto& lfo = context.lfos.modulation;
-    lfo.update(rate, (int) settings.live(Stem::TREMOLOFWAVE));
+    context.updateLfo(lfo, (int) settings.live(Stem::TREMOLOFWAVE), Stem::TREMOLOSYNC, Stem::TREMOLOFREQSYNC,
+                      Stem::TREMOLOFREQ, 40.0f);
     const auto depth = (double) settings.modulated(Stem::TREMOLODEPTH, 1.0f, 0.0f, 1.0f);
 
     context.markHoldingData();

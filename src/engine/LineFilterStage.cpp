@@ -55,18 +55,16 @@ void LineFilterStage::keepFilterTime(Line& line, const AudioBlock& audio)
 
 void LineFilterStage::setUpFilterLfo(Line& line, const AudioBlock& audio)
 {
-    float rate = 0.0f;
+    auto& lfo = line.lfos.filter;
+    const int wave = (int) line.live(Stem::LFOWAVETYPE);
     if (line.live(Stem::LFOSYNC) != 0.0f)
     {
         const auto sync = juce::jlimit(0, syncValuesString.size() - 1, (int) line.live(Stem::LFOSYNCFREQ));
-        rate = (float) ((double) audio.bpm / (syncValues[sync] * 240.0));
+        tempo::syncLfo(lfo, sync, wave, audio.bpm, audio.songQuarters);
+        return;
     }
-    else
-    {
-        const float modulation = line.settings().automation(Stem::LFOFREQ).first;
-        rate = juce::jmax(0.0f, line.live(Stem::LFOFREQ) + 10.0f * modulation);
-    }
-    line.lfos.filter.update(rate, (int) line.live(Stem::LFOWAVETYPE));
+    const float modulation = line.settings().automation(Stem::LFOFREQ).first;
+    lfo.update(juce::jmax(0.0f, line.live(Stem::LFOFREQ) + 10.0f * modulation), wave);
 }
 
 // Everything of the line filter but the filtering: the LFO, cutoff and resonance, and the cutoff offset of

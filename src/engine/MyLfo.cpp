@@ -70,6 +70,16 @@ struct PhaseGrid
     // The phase's binade ends here, in its ulps.
     static constexpr juce::int64 binadeEnd() { return (juce::int64) 1 << std::numeric_limits<float>::digits; }
 };
+
+// The part of its period that a wave beginning at the song's start has run through, as a phase. Worked out
+// in double precision: a song position of thousands of quarter notes leaves a float no digits for it.
+float songPhase(double songQuarters, double periodQuarters)
+{
+    const double periods = songQuarters / periodQuarters;
+    const auto phase = (float) (2.0 * pi * (periods - std::floor(periods)));
+    // A hair short of a whole period rounds to 2 pi, where the next period begins.
+    return phase < juce::MathConstants<float>::twoPi ? phase : 0.0f;
+}
 } // namespace
 
 void LfoOscillator::prepare(const juce::dsp::ProcessSpec& spec) noexcept
@@ -147,5 +157,13 @@ void MyLfo::setParamaters(juce::dsp::ProcessSpec spec)
 void MyLfo::update(float frequency, int newWaveType) noexcept
 {
     oscillators[(size_t) waveType].setFrequency(frequency);
+    waveType = juce::jlimit(0, numWaves - 1, newWaveType);
+}
+
+void MyLfo::followSong(float frequency, int newWaveType, double songQuarters, double periodQuarters) noexcept
+{
+    const float phase = songPhase(songQuarters, periodQuarters);
+    for (auto& oscillator : oscillators)
+        oscillator.jumpTo(frequency, phase);
     waveType = juce::jlimit(0, numWaves - 1, newWaveType);
 }

@@ -22,6 +22,12 @@ public:
     }
     void setFrequency(float newFrequency) noexcept { frequency.setTargetValue(newFrequency); }
     float getFrequency() const noexcept { return frequency.getTargetValue(); }
+    // Runs at the frequency from the next sample on, without a glide, from newPhase (0 <= newPhase < 2 pi).
+    void jumpTo(float newFrequency, float newPhase) noexcept
+    {
+        frequency.setCurrentAndTargetValue(newFrequency);
+        phase.phase = newPhase;
+    }
 
     // Phase 0, the frequency gliding over 0.05 s from here on.
     void prepare(const juce::dsp::ProcessSpec& spec) noexcept;
@@ -89,6 +95,12 @@ public:
     // Gives the selected oscillator a new target frequency, then selects the wave: a new wave sounds in
     // this block, but its oscillator gets the new frequency only from the next update on.
     void update(float frequency, int newWaveType) noexcept;
+
+    // Gives every oscillator the frequency at once and the phase the song has reached at the next sample,
+    // then selects the wave: the wave is then a function of the song position alone, whichever wave was
+    // selected before or is selected later. Phase 0 lies at the song's start, where a freshly prepared
+    // oscillator starts too, and a period lasts periodQuarters quarter notes.
+    void followSong(float frequency, int newWaveType, double songQuarters, double periodQuarters) noexcept;
 
     std::array<LfoOscillator, numWaves> oscillators;
     int waveType = 0;

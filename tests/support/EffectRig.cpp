@@ -81,7 +81,8 @@ EffectRig::Channels EffectRig::runChannels(juce::int64 samples, const Signal& in
 void EffectRig::process(int numSamples, int numChannels)
 {
     engineLine.gate.setTiming(blockLength, 0.0f, 0.0f, blockLength);
-    auto context = engineLine.effectContext({numSamples, numChannels, sampleRate, bpm, playing});
+    auto context =
+        engineLine.effectContext({numSamples, numChannels, sampleRate, bpm, playing, songQuarters});
     visitEffect(engineLine.effects, (size_t) effectType,
                 [&context](auto& effect) { effect.process(context); });
 }

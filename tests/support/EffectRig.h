@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -82,10 +83,12 @@ public:
     const int line;
 
     // The transport and the line's step clock as the effect sees them; the block length of a line not
-    // yet timed until a test sets one.
+    // yet timed until a test sets one. The song position of the next block's first sample is a test's to
+    // set while the line follows the song.
     float bpm = 120.0f;
     bool playing = false;
     int blockLength = -1;
+    std::optional<double> songQuarters;
 
 private:
     std::array<std::unique_ptr<juce::RangedAudioParameter>, numStems> parameters;

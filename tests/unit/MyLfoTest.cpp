@@ -1,5 +1,6 @@
 #include "engine/MyLfo.h"
 #include "SharedTables.h"
+#include "SongLfoModel.h"
 
 #include <gtest/gtest.h>
 
@@ -266,5 +267,55 @@ TEST(MyLfo, EachValueOfAStretchComesInOrderAsProcessSampleGivesIt)
                                        });
             EXPECT_EQ(expectedIndex, 20 * samples);
             EXPECT_EQ(mismatches, 0) << samples << " samples, " << LFOWaveName[wave];
+        }
+}
+
+TEST(MyLfo, FollowingTheSongEveryOscillatorTakesTheSongsPhaseAndItsRateAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        double songQuarters;
+        double periodQuarters;
+    };
+    // Off the grid, before the song's start (a count-in) and deep into a long session, where a float could
+    // no longer tell the quarter notes apart.
+    const Case cases[] = {{"the song's start", 0.0, 1.0},
+                          {"an eighth into a whole-note period", 8.5, 4.0},
+                          {"off the grid, 1/6-note period", 33.37, 2.0 / 3.0},
+                          {"count-in before the song's start", -0.75, 2.0},
+                          {"deep into a session, 1/32-note period", 98765.4321, 0.125}};
+    constexpr double sampleRate = 48000.0, bpm = 120.0;
+    constexpr int samples = 300;
+    // The oscillator sums its phase in single precision: at most half an ulp below 2 pi a sample.
+    constexpr double phaseTolerance = (samples + 4) * 2.5e-7;
+    for (const auto& c : cases)
+        for (int selected = 0; selected < MyLfo::numWaves; ++selected)
+        {
+            MyLfo lfo;
+            lfo.setParamaters({sampleRate, 512, 2});
+            const auto hz = (float) (bpm / 60.0 / c.periodQuarters);
+            lfo.followSong(hz, selected, c.songQuarters, c.periodQuarters);
+            // Every wave, not only the selected one, stands where the song is: a switch of wave sounds at
+            // the song's phase too.
+            for (int wave = 0; wave < MyLfo::numWaves; ++wave)
+            {
+                auto heard = lfo;
+                heard.waveType = wave;
+                EXPECT_EQ(heard.oscillators[(size_t) wave].getFrequency(), hz) << c.name;
+                const testing_support::SongLfoModel model{wave, c.periodQuarters};
+                for (int i = 0; i < samples; ++i)
+                {
+                    // No glide: from the first sample on, the song advances as fast as the oscillator.
+                    const double quarters = c.songQuarters + i * bpm / 60.0 / sampleRate;
+                    const float value = heard.processSample();
+                    if (model.nearJump(quarters, phaseTolerance))
+                        continue;
+                    ASSERT_NEAR(value, model.value(quarters), phaseTolerance + 1e-6)
+                        << c.name << ", " << LFOWaveName[wave] << " selected " << LFOWaveName[selected]
+                        << ", sample " << i;
+                }
+            }
+            EXPECT_EQ(lfo.waveType, selected);
         }
 }
