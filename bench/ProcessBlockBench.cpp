@@ -177,7 +177,9 @@ enum class Extra
     // The host asks for the next of four patterns every bar; each waits for the next bar to land.
     patternEveryBar,
     // A note for each of lines 1 to 4 on every sixteenth, line 5 listening for hits.
-    notesEveryStep
+    notesEveryStep,
+    // The lines follow the song's position, which the host reports with every block.
+    songClock
 };
 
 void processBlocks(benchmark::State& state, const EffectNames& effects, Extra extra = Extra::none)
@@ -193,6 +195,12 @@ void processBlocks(benchmark::State& state, const EffectNames& effects, Extra ex
         copyFirstPattern(processor);
     if (extra == Extra::notesEveryStep)
         liveTriggers(processor);
+    if (extra == Extra::songClock)
+    {
+        setPlain(processor, "CLOCK", (float) clockChoices.indexOf("Song"));
+        playHead.songStart = 0.0;
+        playHead.sampleRate = sampleRate;
+    }
     processor.prepareToPlay(sampleRate, blockSize);
     const int bar = (int) (sampleRate * 240.0 / playHead.bpm);
     int nextBar = bar, pattern = 0, nextNote = 0;
@@ -225,6 +233,7 @@ void processBlocks(benchmark::State& state, const EffectNames& effects, Extra ex
                 midi.addEvent(juce::MidiMessage::noteOn(1, 60 + line, 0.8f), nextNote);
         nextNote -= blockSize;
         processor.processBlock(buffer, midi);
+        playHead.samplePosition += blockSize;
     }
 
     addCounters(state, blockSize);
@@ -301,6 +310,11 @@ void patternEveryBar(benchmark::State& state)
 {
     processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"},
                   Extra::patternEveryBar);
+}
+
+void songClock(benchmark::State& state)
+{
+    processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"}, Extra::songClock);
 }
 
 void notesEveryStep(benchmark::State& state)
@@ -414,6 +428,7 @@ BENCHMARK(processBlock)->Arg(32)->Arg(128)->Arg(512)->Arg(2048)->Unit(benchmark:
 BENCHMARK(stepValuesAndSwing)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(patternEveryBar)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(notesEveryStep)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(songClock)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, delay, "DELAY")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, chorus_flanger, "CHORUS-FLANGER")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, phaser, "PHASER")->Arg(512)->Unit(benchmark::kMicrosecond);
