@@ -296,3 +296,67 @@ TEST(SongClock, ANoteRestartLineKeepsThePlayStartGridBeforeItsFirstNote)
     EXPECT_EQ(openingsOf(recording, 0), (std::vector<juce::int64>{0, 6000, 12000, 18000, 24000}));
     EXPECT_EQ(openingsOf(recording, 0), openingsOf(recording, 1));
 }
+
+// The host's tempo changes between two blocks: steps before the change lie on the old tempo's grid, steps
+// after it on the new one's, counted on from the position where the change came.
+TEST(SongClock, StepsFollowATempoChangeFromWhereItComes)
+{
+    for (const int blockSize : {32, 509, 2048})
+    {
+        SongRig song({0, 120, 48000}, blockSize);
+        song.blocksOn(0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+        // Gates of a 32nd close before the next step, at either tempo, so each step's opening shows.
+        song.rig.set(lineParameterID(Stem::Dur, 0), noteUnit("32n"));
+        // 120 bpm for 100000 samples (25/6 quarter notes), then 90 bpm from there.
+        auto gate = song.rig.run(100000, EngineRig::ones, blockSize).lines[0][0];
+        song.rig.playHead.bpm = 90.0;
+        song.rig.playHead.songStart = 25.0 / 6.0 - 100000.0 * 90.0 / 60.0 / 48000.0;
+        const auto later = song.rig.run(100000, EngineRig::ones, blockSize).lines[0][0];
+        gate.insert(gate.end(), later.begin(), later.end());
+
+        // Sixteenth k lies at k/4 quarter notes: 6000 samples each at 120 bpm; past 25/6, 8000 each at 90
+        // from sample 100000, that is 100000 + (3k - 50) x 8000 / 3, rounded up.
+        std::vector<juce::int64> expected;
+        for (juce::int64 k = 0; k < 40; ++k)
+        {
+            const auto at = 3 * k <= 50 ? k * 6000 : 100000 + ((3 * k - 50) * 8000 + 2) / 3;
+            if (at < 200000)
+                expected.push_back(at);
+        }
+        EXPECT_EQ(gateOpenings(gate), expected) << "blocks of " << blockSize;
+    }
+}
+
+// "Bar" pattern changes land on the song's bar lines in its meter, wherever they are asked for.
+TEST(SongClock, BarPatternChangesLandOnTheSongsBarLines)
+{
+    struct Case
+    {
+        int numerator, denominator;
+    };
+    for (const auto c : {Case{3, 4}, Case{7, 8}})
+    {
+        const SongModel model{0, 120, 48000};
+        SongRig song(model, 256, c.numerator, c.denominator);
+        auto& rig = song.rig;
+        rig.set(lineParameterID(Stem::GridNum, 0), 32.0f);
+        rig.set("GlobalRestncBar", 32.0f);
+        rig.set("PATTERNQUANT", 3.0f); // "Bar"
+        // Pattern 2 has every step on; pattern 1 none.
+        rig.processor.editPatternsAndTellHost(
+            [](engine::PatternStore& store)
+            {
+                for (int step = 0; step < 32; ++step)
+                    store.setStep(1, 0, step, {true, {100, 100, 1}});
+            });
+        const juce::int64 barHundredths = 400 * c.numerator / c.denominator;
+        // Asked for a third of the way into bar 2.
+        auto gate = rig.run(model.sampleOf(barHundredths + barHundredths / 3)).lines[0][0];
+        rig.set("PATTERN", 2.0f);
+        const auto later = rig.run(model.sampleOf(3 * barHundredths)).lines[0][0];
+        gate.insert(gate.end(), later.begin(), later.end());
+        const auto openings = gateOpenings(gate);
+        ASSERT_FALSE(openings.empty()) << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(openings.front(), model.sampleOf(2 * barHundredths)) << c.numerator << "/" << c.denominator;
+    }
+}
