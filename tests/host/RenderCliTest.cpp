@@ -1,12 +1,12 @@
 // brambleway-render run as a user runs it: a separate process, judged by its exit code, its messages
 // and the files it leaves behind.
 
+#include "BlockSizes.h"
 #include "DemoSignal.h"
 #include "MessagePump.h"
 #include "PatternEntries.h"
 #include "PluginHost.h"
-#include "ShellCommand.h"
-#include "SongGrid.h"
+#include "RenderCliRuns.h"
 #include "StateBlock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -22,67 +22,8 @@ namespace
 {
 const juce::File bundle{BRAMBLEWAY_BUNDLE_PATH};
 
-using Run = testing_support::ShellRun;
+using namespace testing_support::render_cli;
 using testing_support::SongGrid;
-
-Run runRenderer(const juce::StringArray& arguments, const juce::File& workingDirectory)
-{
-    // ChildProcess has no working-directory option: go through the shell.
-    juce::String command = "cd " + workingDirectory.getFullPathName().quoted() + " && " +
-                           juce::String(BRAMBLEWAY_RENDER_PATH).quoted();
-    for (const auto& argument : arguments)
-        command << " " << argument.quoted();
-    command << " 2>&1";
-    return testing_support::runShell(command, 60000);
-}
-
-void writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-        file.createOutputStream().release(), sampleRate, (unsigned) audio.getNumChannels(), bits, {}, 0));
-    ASSERT_NE(writer, nullptr);
-    writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
-}
-
-juce::AudioBuffer<float> readWav(const juce::File& file, double* sampleRate = nullptr)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        wav.createReaderFor(file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> audio((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
-    if (sampleRate != nullptr)
-        *sampleRate = reader->sampleRate;
-    return audio;
-}
-
-juce::AudioBuffer<float> noise(int channels, int length, juce::int64 seed)
-{
-    juce::Random random(seed);
-    juce::AudioBuffer<float> audio(channels, length);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < length; ++i)
-            audio.setSample(ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
-    return audio;
-}
-
-class RenderCli : public testing::Test
-{
-protected:
-    juce::TemporaryFile folderName;
-    juce::File folder;
-
-    void SetUp() override
-    {
-        folder = folderName.getFile();
-        ASSERT_TRUE(folder.createDirectory().wasOk());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
-};
 } // namespace
 
 TEST_F(RenderCli, AWavComesOutAsTheSaturatedDryMixThroughThePlugIn)
@@ -260,6 +201,12 @@ TEST_F(RenderCli, RefusesBadInputWithOneLineAndNoOutput)
         {{"-i", "good.wav", "-o", "out.wav", "--meter", "4/-4"}, "--meter denominator must be"},
         {{"-i", "good.wav", "-o", "out.wav", "--meter", "3/5"}, "--meter denominator must be"},
         {{"-i", "good.wav", "-o", "out.wav", "--meter", "4/64"}, "--meter denominator must be"},
+        {{"-i", "good.wav", "-o", "out.wav", "-b", "rand"}, "-b needs a number or random[:SEED]"},
+        {{"-i", "good.wav", "-o", "out.wav", "-b", "random:"}, "-b random seed must be a whole number"},
+        {{"-i", "good.wav", "-o", "out.wav", "-b", "random:-1"}, "-b random seed must be a whole number"},
+        {{"-i", "good.wav", "-o", "out.wav", "--block-size", "random:1.5"},
+         "--block-size random seed must be a whole number"},
+        {{"-i", "good.wav", "-o", "out.wav", "-b", "0"}, "block size must be between 1 and 65536"},
         {{"-i", "good.wav", "-o", "out.wav", "--tempo", "0"}, "tempo must be above 0"},
         {{"-i", "good.wav", "-o", "out.wav", "--tempo", "-120"}, "tempo must be above 0"},
         {{"-i", "good.wav", "-o", "out.wav", "--tempo-at", "2:0"}, "--tempo-at 2.1: tempo must be above 0"},
@@ -746,16 +693,6 @@ SongGrid steadySong(int bpm, int sampleRate)
 {
     return {4, 4, {{1, 1, bpm}}, sampleRate};
 }
-
-// The index of the first sample at which two renders differ in any channel; the length when they do not.
-int firstDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int i = 0; i < a.getNumSamples(); ++i)
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            if (a.getSample(ch, i) != b.getSample(ch, i))
-                return i;
-    return a.getNumSamples();
-}
 } // namespace
 
 TEST_F(RenderCli, AChangeAtABarOrBeatLandsOnItsFirstSample)
@@ -860,34 +797,6 @@ TEST_F(RenderCli, ChangesDuringTheRenderSoundTheSameInAnyBlockSize)
 
 namespace
 {
-// The samples where the output turns from silence to sound in its first channel, from a given sample on.
-std::vector<juce::int64> openingsFrom(const juce::AudioBuffer<float>& audio, juce::int64 first)
-{
-    std::vector<juce::int64> openings;
-    for (auto i = juce::jmax<juce::int64>(first, 1); i < audio.getNumSamples(); ++i)
-        if (audio.getSample(0, (int) i) != 0.0f && audio.getSample(0, (int) i - 1) == 0.0f)
-            openings.push_back(i);
-    return openings;
-}
-
-juce::AudioBuffer<float> steadySignal(int channels, int length, float level)
-{
-    juce::AudioBuffer<float> audio(channels, length);
-    for (int ch = 0; ch < channels; ++ch)
-        juce::FloatVectorOperations::fill(audio.getWritePointer(ch), level, length);
-    return audio;
-}
-
-// Only line 1 sounds, wet and without an effect, so its gate shows through a steady input.
-juce::StringArray lineOneAlone(const char* mode)
-{
-    juce::StringArray arguments{
-        "-q", "--set", "GLOBALDRYWET=1", "--set", "block00=1", "--set", juce::String("TRIGMODE0=") + mode};
-    for (int line = 0; line < 5; ++line)
-        arguments.addArray({"--set", "EFFECT" + juce::String(line) + "=NO EFFECT"});
-    return arguments;
-}
-
 struct Note
 {
     int tick, note, length = 10;
@@ -910,7 +819,6 @@ void writeMidiFile(const juce::File& file, const std::vector<Note>& notes, juce:
     ASSERT_TRUE(stream.openedOk());
     ASSERT_TRUE(midi.writeTo(stream));
 }
-
 } // namespace
 
 TEST_F(RenderCli, MidiNotesRestartALineAndSwitchPatternsOnTheirSamplesAtAnyBlockSize)
@@ -1022,50 +930,6 @@ TEST_F(RenderCli, ClicksInTheSidechainOrTheInputRestartAHitLineOnTheirSamples)
         }
     }
 }
-
-namespace
-{
-// A song as the renderer's options give it, and the model of its grid.
-struct Song
-{
-    int numerator = 4, denominator = 4;
-    std::vector<SongGrid::Tempo> tempos; // the first at bar 1
-    int sampleRate = 44100;
-    int startBar = 1, startBeat = 1;
-
-    SongGrid grid() const { return {numerator, denominator, tempos, sampleRate}; }
-    juce::int64 firstSample() const { return grid().sampleAt(startBar, startBeat); }
-
-    juce::StringArray arguments() const
-    {
-        juce::StringArray arguments{"--meter", juce::String(numerator) + "/" + juce::String(denominator),
-                                    "-t",      juce::String(tempos.front().bpm),
-                                    "--start", place(startBar, startBeat)};
-        for (size_t i = 1; i < tempos.size(); ++i)
-            arguments.addArray(
-                {"--tempo-at", place(tempos[i].bar, tempos[i].beat) + ":" + juce::String(tempos[i].bpm)});
-        return arguments;
-    }
-
-    static juce::String place(int bar, int beat) { return juce::String(bar) + "." + juce::String(beat); }
-};
-
-// Every sample of a render on which a song's sample sounds: from the start up to the loop's end, then
-// each pass of the loop again, until the render's length.
-std::vector<juce::int64> whereSounds(juce::int64 songSample, juce::int64 start, juce::int64 loopStart,
-                                     juce::int64 loopEnd, juce::int64 length)
-{
-    std::vector<juce::int64> samples;
-    if (songSample >= start && songSample < loopEnd)
-        samples.push_back(songSample - start);
-    if (songSample >= loopStart && songSample < loopEnd)
-        for (auto at = loopEnd - start + songSample - loopStart; at < length; at += loopEnd - loopStart)
-            samples.push_back(at);
-    samples.erase(std::remove_if(samples.begin(), samples.end(), [length](auto at) { return at >= length; }),
-                  samples.end());
-    return samples;
-}
-} // namespace
 
 TEST_F(RenderCli, AChangeLandsOnItsSongsSampleThroughTheTempoMapTheMeterAndTheStart)
 {
@@ -1212,6 +1076,7 @@ TEST_F(RenderCli, MidiNotesLandOnTheSongsSamplesThroughTheTempoMapFromTheStartOn
         {"all.mid", {"-b", "32"}, "32.wav"},
         {"all.mid", {"-b", "2048"}, "2048.wav"},
         {"all.mid", {"-b", "300", "--format", "lv2"}, "lv2.wav"},
+        {"all.mid", {"-b", "random"}, "random.wav"},
         {"kept.mid", {"-b", "2048"}, "kept.wav"},
     };
     for (const auto& c : cases)
@@ -1282,6 +1147,9 @@ TEST_F(RenderCli, ATempoMapAndALoopSoundTheSameInAnyBlockSize)
         {"32.wav", {"-b", "32"}},
         {"2048.wav", {"-b", "2048"}},
         {"lv2-300.wav", {"-b", "300", "--format", "lv2"}},
+        {"512.wav", {"-b", "512"}},
+        {"random.wav", {"-b", "random"}},
+        {"lv2-random.wav", {"-b", "random:99", "--format", "lv2"}},
     };
     for (const auto& c : cases)
     {
@@ -1302,6 +1170,38 @@ TEST_F(RenderCli, ATempoMapAndALoopSoundTheSameInAnyBlockSize)
     const auto rendered = [this](const char* name) { return folder.getChildFile(name); };
     EXPECT_TRUE(rendered("2048.wav").hasIdenticalContentTo(rendered("32.wav")));
     EXPECT_TRUE(rendered("lv2-300.wav").hasIdenticalContentTo(rendered("32.wav")));
+    // Blocks of every size from 1 to 2048 and empty ones between them, through the changes, the tempos
+    // and the loop's jumps.
+    EXPECT_TRUE(rendered("random.wav").hasIdenticalContentTo(rendered("512.wav")));
+    EXPECT_TRUE(rendered("lv2-random.wav").hasIdenticalContentTo(rendered("512.wav")));
     EXPECT_FALSE(rendered("steady.wav").hasIdenticalContentTo(rendered("32.wav")))
         << "the tempo changed nothing";
+}
+
+TEST(RandomBlockSizes, RangeFromEmptyToTheLargestAndRepeatWithTheirSeed)
+{
+    const auto draw = [](std::uint64_t seed)
+    {
+        brambleway::BlockSizes sizes(512, seed);
+        std::vector<int> drawn(4000);
+        for (auto& size : drawn)
+            size = sizes.next();
+        return drawn;
+    };
+    const auto drawn = draw(brambleway::BlockSizes::defaultSeed);
+    EXPECT_EQ(*std::min_element(drawn.begin(), drawn.end()), 0);
+    const int largest = *std::max_element(drawn.begin(), drawn.end());
+    EXPECT_LE(largest, brambleway::BlockSizes::mostDrawn);
+    EXPECT_GT(largest, brambleway::BlockSizes::mostDrawn / 2);
+    for (const int size : {1, 2, 3})
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), size), drawn.end()) << size;
+    EXPECT_EQ(draw(brambleway::BlockSizes::defaultSeed), drawn);
+    // Seeds that differ only in the bits juce::Random drops still draw other sizes.
+    EXPECT_NE(draw(brambleway::BlockSizes::defaultSeed + (1ull << 60)), drawn);
+    EXPECT_EQ(brambleway::BlockSizes(512, brambleway::BlockSizes::defaultSeed).largest(),
+              brambleway::BlockSizes::mostDrawn);
+
+    brambleway::BlockSizes fixed(300, std::nullopt);
+    EXPECT_EQ(fixed.largest(), 300);
+    EXPECT_EQ(fixed.next(), 300);
 }

@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "BlockSizes.h"
 #include "DemoSignal.h"
 #include "MessagePump.h"
 #include "PluginHost.h"
@@ -127,7 +128,7 @@ juce::Result validateSong(const RenderOptions& options)
 
 juce::Result validateOptions(const RenderOptions& options)
 {
-    if (options.blockSize < 1 || options.blockSize > 65536)
+    if (!options.randomBlocks.has_value() && (options.blockSize < 1 || options.blockSize > 65536))
         return juce::Result::fail("block size must be between 1 and 65536");
     if (auto result = validateSong(options); result.failed())
         return result;
@@ -603,9 +604,10 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
     if (auto result = readNotes(options, timeline, notes); result.failed())
         return result;
 
+    BlockSizes blockSizes(options.blockSize, options.randomBlocks);
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     if (auto result =
-            loadPlugin(options.plugin, options.format, source.sampleRate, options.blockSize, plugin);
+            loadPlugin(options.plugin, options.format, source.sampleRate, blockSizes.largest(), plugin);
         result.failed())
         return result;
     if (auto result = configurePlugin(*plugin, options, source.channels, sidechain.channels); result.failed())
@@ -633,20 +635,29 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
 
     Playback playback(transport, options.stopped, std::move(automation), std::move(notes));
     plugin->setPlayHead(&playback.getPlayHead());
-    plugin->prepareToPlay(source.sampleRate, options.blockSize);
+    plugin->prepareToPlay(source.sampleRate, blockSizes.largest());
     // Let parameter changes the plug-in answers asynchronously settle before the first block.
     pumpMessages(50);
 
     // The main channels come first in the block, the side-chain's after them; the output is the main ones.
     const int sidechainChannels = plugin->getChannelCountOfBus(true, 1);
     const int channels = source.channels + sidechainChannels;
-    juce::AudioBuffer<float> buffer(channels, options.blockSize);
+    juce::AudioBuffer<float> buffer(channels, blockSizes.largest());
     juce::MidiBuffer midi;
     Levels levels;
     for (juce::int64 position = 0; position < source.length;)
     {
-        const int count =
-            playback.startBlock((int) juce::jmin<juce::int64>(options.blockSize, source.length - position));
+        const int size = blockSizes.next();
+        if (size == 0)
+        {
+            // An empty block carries no notes and no changes of its own: they come with the block they are
+            // in.
+            buffer.setSize(channels, 0, false, false, true);
+            midi.clear();
+            plugin->processBlock(buffer, midi);
+            continue;
+        }
+        const int count = playback.startBlock((int) juce::jmin<juce::int64>(size, source.length - position));
         buffer.setSize(channels, count, false, false, true);
         juce::AudioBuffer<float> main(buffer.getArrayOfWritePointers(), source.channels, count);
         source.read(main, position, count);

@@ -63,6 +63,7 @@ struct RenderOptions
     std::optional<SongLoop> loop; // played again and again until the input ends
     double sampleRate = 48000.0;  // for the demo signal; a WAV brings its own
     int blockSize = 512;
+    std::optional<std::uint64_t> randomBlocks; // a seed: block sizes drawn from it instead of blockSize
     int demoBars = 4;
     // Applied in this order: the state, the preset, then the settings.
     juce::File state;                     // a state block to load, bare or as a host saved it

@@ -1,6 +1,7 @@
 // brambleway-render: streams a WAV file (or a built-in demo) through the VST3 or LV2 plug-in with a
 // playing transport and writes the result as a WAV file.
 
+#include "BlockSizes.h"
 #include "Render.h"
 
 #include <cstdint>
@@ -27,7 +28,10 @@ constexpr const char* usage =
       --loop BAR[.BEAT]-BAR[.BEAT]
                            play from the loop's start again each time playback reaches its end
   -r, --sample-rate HZ     sample rate of the demo signal (default 48000)
-  -b, --block-size N       samples per audio block (default 512)
+  -b, --block-size N|random[:SEED]
+                           samples per audio block (default 512); random: sizes from 1 to 2048 drawn
+                           for each block, with an empty block now and then, the same in every
+                           render with the same SEED (a whole number, default 20240917)
       --bars N             length of the demo in bars (default 4)
   -s, --set ID=VALUE       set a parameter in its own units, e.g. block00=1, Speed0=8n, CutOff0=800
       --step LINE:STEP=LEVEL,CHANCE,REPEATS
@@ -221,7 +225,8 @@ juce::Result parsePlaced(const juce::String& flag, const juce::String& value,
     return parseTimedSetting(value, meter, options.automation.emplace_back());
 }
 
-juce::Result parseSeed(const juce::String& text, std::uint64_t& seed)
+// A seed of 64 bits; what names it in the message when it is not one.
+juce::Result parseSeed(const juce::String& text, const juce::String& what, std::uint64_t& seed)
 {
     const auto trimmed = text.trim();
     bool valid = trimmed.isNotEmpty() && trimmed.containsOnly("0123456789");
@@ -233,8 +238,29 @@ juce::Result parseSeed(const juce::String& text, std::uint64_t& seed)
         seed = seed * 10 + digit;
     }
     if (!valid)
-        return juce::Result::fail("--seed must be a whole number from 0 to 18446744073709551615, not \"" +
+        return juce::Result::fail(what + " must be a whole number from 0 to 18446744073709551615, not \"" +
                                   text + "\"");
+    return juce::Result::ok();
+}
+
+// N, or random[:SEED] for sizes drawn afresh for every block.
+juce::Result parseBlockSize(const juce::String& flag, const juce::String& text,
+                            brambleway::RenderOptions& options)
+{
+    const auto trimmed = text.trim();
+    if (trimmed == "random")
+    {
+        options.randomBlocks = brambleway::BlockSizes::defaultSeed;
+        return juce::Result::ok();
+    }
+    if (trimmed.startsWith("random:"))
+        return parseSeed(trimmed.fromFirstOccurrenceOf(":", false, false), flag + " random seed",
+                         options.randomBlocks.emplace());
+    double number = 0.0;
+    if (parseNumber(flag, text, number).failed())
+        return juce::Result::fail(flag + " needs a number or random[:SEED], not \"" + text + "\"");
+    options.blockSize = (int) number;
+    options.randomBlocks.reset();
     return juce::Result::ok();
 }
 
@@ -288,10 +314,7 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
         else if (flag == "-r" || flag == "--sample-rate")
             result = parseNumber(flag, value, options.sampleRate);
         else if (flag == "-b" || flag == "--block-size")
-        {
-            result = parseNumber(flag, value, number);
-            options.blockSize = (int) number;
-        }
+            result = parseBlockSize(flag, value, options);
         else if (flag == "--bars")
         {
             result = parseNumber(flag, value, number);
@@ -327,7 +350,7 @@ juce::Result parse(const juce::StringArray& args, Arguments& parsed)
         else if (flag == "--seed")
         {
             brambleway::SeedSetting seed;
-            result = parseSeed(value, seed.seed);
+            result = parseSeed(value, flag, seed.seed);
             options.settings.push_back(seed);
         }
         else
