@@ -165,8 +165,10 @@ constexpr int rate = 44100, bar = 44100;
 constexpr int fade = 3 * rate / 1000 + 1;
 
 // Three lines with steps of every kind: levels, chances dealt by the seed, repeats, swing on two lines, a
-// line filter on its synced LFO, a synced tremolo, restarts every third bar, and two patterns whose changes
-// land on bar lines.
+// line filter on its synced LFO and a synced tremolo after it, restarts every third bar, and two patterns
+// whose changes land on bar lines. The filtered line is silent for the last beat before bar 9, so that its
+// filter has forgotten the bars before when a render starts there. Line 1's swung step 1 sounds across
+// bar 9.
 juce::StringArray richSong(int startBar)
 {
     juce::StringArray arguments{
@@ -175,8 +177,8 @@ juce::StringArray richSong(int startBar)
     for (int line = 0; line < 5; ++line)
         arguments.addArray({"--set", "EFFECT" + juce::String(line) + "=NO EFFECT"});
     // The filter envelope starts where the audio block does, not on its gate's sample: it stays out.
-    for (const auto* setting : {"FILTERTYPE0=LowPass", "CutOff0=1500",     "ENVNAME0=0",
-                                "LFOSYNC0=On",         "LFOSYNCFREQ0=1/4", "LFODEPTH0=5",
+    for (const auto* setting : {"FILTERTYPE2=LowPass", "CutOff2=1500",     "ENVNAME2=0",
+                                "LFOSYNC2=On",         "LFOSYNCFREQ2=1/4", "LFODEPTH2=5",
                                 "EFFECT2=TREMOLO",     "TREMOLOSYNC2=On",  "TREMOLOFREQSYNC2=1/8",
                                 "TREMOLODEPTH2=0.8",   "GridNum0=5",       "SWING0=58",
                                 "GridNum1=7",          "Speed1=16nt",      "SWING1=62",
@@ -255,8 +257,8 @@ TEST_F(SongRender, AStartAtBarNineSoundsAsTheWholeSongFromThereEveryWay)
 
 TEST_F(SongRender, EffectsWithMemoryForgetTheBarsBeforeAStartAndThenSoundAsTheWholeSong)
 {
-    // A reverb on line 4 and a synced delay with feedback on line 5, both playing into bar 9. The longest
-    // memory, the reverb's, has gone within four bars of 240 bpm.
+    // A reverb on line 4 and a synced delay with feedback on line 5, both playing into bar 9. Each forgets
+    // in about three seconds: by bar 13 at 240 bpm.
     juce::StringArray arguments{"--set",         "EFFECT3=REVERB", "--set",
                                 "EFFECT4=DELAY", "--set",          "DELAYSYNC4=On"};
     for (const auto* pattern : {"1", "2"})
