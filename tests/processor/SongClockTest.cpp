@@ -386,6 +386,25 @@ TEST(SongClock, DurationsAndRepeatsAreMeasuredOnTheSong)
     }
 }
 
+// A tempo change while a block sounds moves its end: the block ends where the song reaches its Duration.
+TEST(SongClock, ATempoChangeWhileABlockSoundsMovesItsEnd)
+{
+    for (const int blockSize : {32, 509, 2048})
+    {
+        SongRig song({0, 120, 48000}, blockSize);
+        song.blocksOn(0, {0});
+        song.rig.set(lineParameterID(Stem::Dur, 0), noteUnit("4n"));
+        // 120 bpm for half a quarter note (12000 samples), then 90 bpm: the other half takes 16000.
+        auto gate = song.rig.run(12000, EngineRig::ones, blockSize).lines[0][0];
+        song.rig.playHead.bpm = 90.0;
+        song.rig.playHead.songStart = 0.5 - 12000.0 * 90.0 / 60.0 / 48000.0;
+        const auto later = song.rig.run(20000, EngineRig::ones, blockSize).lines[0][0];
+        gate.insert(gate.end(), later.begin(), later.end());
+        EXPECT_EQ(gateOpenings(gate), std::vector<juce::int64>{0}) << "blocks of " << blockSize;
+        EXPECT_EQ(gateClosings(gate), std::vector<juce::int64>{28000 - 2}) << "blocks of " << blockSize;
+    }
+}
+
 // "Bar" pattern changes land on the song's bar lines in its meter, wherever they are asked for.
 TEST(SongClock, BarPatternChangesLandOnTheSongsBarLines)
 {
