@@ -390,7 +390,7 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     const auto clockSource = (engine::ClockSource) juce::jlimit(0, clockChoices.size() - 1,
                                                                 (int) appendedValue(Appended::CLOCK, 0));
     const auto song = sequencer.followTime(time, clockSource, audio.sampleRate);
-    audio.songQuarters = song ? std::optional<double>(song->start) : std::nullopt;
+    audio.song = song ? std::optional<SongPlace>({song->start, song->perSample}) : std::nullopt;
 
     sequencer.timeLines(lines, time.bpm, audio.sampleRate);
     sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping, patternRequest(notes), lineTriggers);

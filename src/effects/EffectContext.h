@@ -97,11 +97,11 @@ inline float syncedLfoHz(float bpm, int syncIndex)
 
 // An LFO synced to the choice for this block: at the tempo's rate and, while the lines follow the song, at
 // the phase the song has reached.
-inline void syncLfo(MyLfo& lfo, int syncIndex, int wave, float bpm, std::optional<double> songQuarters)
+inline void syncLfo(MyLfo& lfo, int syncIndex, int wave, float bpm, std::optional<SongPlace> song)
 {
     const float hz = syncedLfoHz(bpm, syncIndex);
-    if (songQuarters)
-        lfo.followSong(hz, wave, *songQuarters, syncedLfoQuarters(syncIndex));
+    if (song)
+        lfo.followSong(hz, wave, *song, syncedLfoQuarters(syncIndex));
     else
         lfo.update(hz, wave);
 }
@@ -131,8 +131,8 @@ struct EffectContext
     LineRingBuffer& ring;
     LineLfos& lfos;
     LineSettings settings;
-    // Quarter notes from the song's start at the block's first sample, while the lines follow the song.
-    std::optional<double> songQuarters;
+    // Where the block lies in the song, while the lines follow it.
+    std::optional<SongPlace> song;
 
     // A buffer an effect has worked on holds data, whether or not a sample changed.
     void markHoldingData() { buffer.getWritePointer(0); }
@@ -142,7 +142,7 @@ struct EffectContext
     void updateLfo(MyLfo& lfo, int wave, int syncToggle, int syncChoice, int freeRate, float top) const
     {
         if (settings.live(syncToggle) != 0.0f)
-            tempo::syncLfo(lfo, settings.modulatedSyncIndex(syncChoice), wave, bpm, songQuarters);
+            tempo::syncLfo(lfo, settings.modulatedSyncIndex(syncChoice), wave, bpm, song);
         else
             lfo.update(settings.modulated(freeRate, top, 0.0f, top), wave);
     }

@@ -30,31 +30,36 @@ void Gate::shape(int startStepLength) noexcept
     decayIncrement = 1.0f / (float) juce::jmax((juce::int64) 1, length - decayStart);
 }
 
-void Gate::begin(int step, int repeats, int startStepLength) noexcept
+void Gate::placeOnSong(double stepStart, int duration) noexcept
+{
+    songStart = stepStart;
+    durationLength = duration;
+}
+
+void Gate::begin(int step, int repeats, const StepTiming& timing) noexcept
 {
     startStep = step;
     repeatCount = repeats;
     position = 1;
-    shape(startStepLength);
+    shape(timing.length);
     repeatsLeft = repeats - 1;
-    scheduleNextRepeat(startStepLength);
+    scheduleNextRepeat(timing);
 }
 
-void Gate::repeat(int startStepLength) noexcept
+void Gate::repeat(const StepTiming& timing) noexcept
 {
     position = 1;
-    shape(startStepLength);
+    shape(timing.length);
     --repeatsLeft;
-    scheduleNextRepeat(startStepLength);
+    scheduleNextRepeat(timing);
 }
 
-// Repeat k of n starts k/n of the way through the step.
-void Gate::scheduleNextRepeat(int startStepLength) noexcept
+// Repeat k of n starts at the step's k-th part of n.
+void Gate::scheduleNextRepeat(const StepTiming& timing) noexcept
 {
     if (repeatsLeft <= 0)
         return;
-    const int started = repeatCount - repeatsLeft;
-    nextRepeatAt = (int) ((juce::int64) started * startStepLength / repeatCount);
+    nextRepeatAt = timing.partStarts[(size_t) (repeatCount - repeatsLeft)];
 }
 
 void Gate::release() noexcept
@@ -75,17 +80,17 @@ void Gate::cut(int fadeSamples) noexcept
     envelope = 0.0f;
 }
 
-bool Gate::enterAt(int step, int repeats, int startStepLength, int intoStep) noexcept
+bool Gate::enterAt(int step, int repeats, const StepTiming& timing, int intoStep) noexcept
 {
     startStep = step;
     repeatCount = repeats;
-    shape(startStepLength);
+    shape(timing.length);
     // The repeat whose gate began last before this point of the step.
     int repeat = repeats - 1;
-    while (repeat > 0 && (juce::int64) repeat * startStepLength / repeats > intoStep)
+    while (repeat > 0 && timing.partStarts[(size_t) repeat] > intoStep)
         --repeat;
     // The gate's position at the sample before: it began at position 1 on its first sample.
-    const int at = intoStep - (int) ((juce::int64) repeat * startStepLength / repeats) + 1;
+    const int at = intoStep - timing.partStarts[(size_t) repeat] + 1;
     if (at + 1 >= length)
         return false;
     position = at;
@@ -106,7 +111,7 @@ bool Gate::enterAt(int step, int repeats, int startStepLength, int intoStep) noe
         envelope = juce::jlimit(0.0f, 1.0f, envelope);
     }
     repeatsLeft = repeats - 1 - repeat;
-    scheduleNextRepeat(startStepLength);
+    scheduleNextRepeat(timing);
     return true;
 }
 

@@ -3,6 +3,8 @@
 // A line's gate: whether one of its blocks sounds, how far into it, the volume envelope that opens and
 // closes it, the level of the step that started it and the repeats still to start within that step.
 
+#include "StepClock.h"
+
 #include <juce_core/juce_core.h>
 
 namespace engine
@@ -20,13 +22,21 @@ public:
     // -1 until the first block has been timed, as the editor sees it.
     int blockLength() const noexcept { return length; }
     int blockStartStep() const noexcept { return startStep; }
+    // The sounding step's repeats and the Duration its block was last shaped by.
+    int stepRepeats() const noexcept { return repeatCount; }
+    int duration() const noexcept { return durationLength; }
     juce::int64 attackSamples() const noexcept { return attackLength; }
     juce::int64 decayStartSample() const noexcept { return decayStart; }
 
+    // Following the song, the block about to begin belongs to the step that begins at stepStart on the
+    // song (quarter notes) and lasts durationLength samples from the step's first sample.
+    void placeOnSong(double stepStart, int durationLength) noexcept;
+    double songStepStart() const noexcept { return songStart; }
+
     // A block starts at step, sounding repeats times within it.
-    void begin(int step, int repeats, int startStepLength) noexcept;
+    void begin(int step, int repeats, const StepTiming& timing) noexcept;
     // The next repeat of the sounding step starts.
-    void repeat(int startStepLength) noexcept;
+    void repeat(const StepTiming& timing) noexcept;
     bool isRepeatDue(int stepSampleCounter) const noexcept
     {
         return repeatsLeft > 0 && stepSampleCounter == nextRepeatAt;
@@ -40,7 +50,7 @@ public:
     // After a jump, the step that would be sounding here sounds as if it had begun intoStep + 1 samples
     // before (intoStep: the step's sample counter at the sample before), unless its gate (or that of its
     // repeat) would be over; true when it sounds.
-    bool enterAt(int step, int repeats, int startStepLength, int intoStep) noexcept;
+    bool enterAt(int step, int repeats, const StepTiming& timing, int intoStep) noexcept;
     void fadeIn(int fadeSamples) noexcept;
     bool isFading() const noexcept { return fadeLeft > 0; }
     // Applies what is left of the jump's fades to the gate of the next samples.
@@ -64,11 +74,12 @@ private:
     static constexpr int notSounding = -1;
 
     void shape(int startStepLength) noexcept;
-    void scheduleNextRepeat(int startStepLength) noexcept;
+    void scheduleNextRepeat(const StepTiming& timing) noexcept;
 
     int position = notSounding;
     int length = -1;
     int startStep = 0;
+    double songStart = 0.0;
 
     // The gate's shape: from one Duration, or for a step with repeats from its share of the step.
     int durationLength = 1;

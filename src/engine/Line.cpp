@@ -139,7 +139,7 @@ EffectContext Line::effectContext(const AudioBlock& audio)
 {
     return {buffer,        audio.numSamples,   audio.numChannels, audio.sampleRate,   audio.bpm,
             audio.playing, gate.blockLength(), stepMarkers,       repeaterOneMarkers, ringBuffer,
-            lfos,          settings(),         audio.songQuarters};
+            lfos,          settings(),         audio.song};
 }
 
 void Line::keepEffectTime(const AudioBlock& audio)

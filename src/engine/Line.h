@@ -47,9 +47,9 @@ struct AudioBlock
     double sampleRate = 0.0;
     float bpm = 0.0f;
     bool playing = false;
-    // Quarter notes from the song's start at the block's first sample, while the lines follow the song;
-    // what follows the tempo takes its phase from it.
-    std::optional<double> songQuarters;
+    // Where the block lies in the song, while the lines follow it; what follows the tempo takes its phase
+    // from it.
+    std::optional<SongPlace> song;
 };
 
 // How a line's notes and hits run it. A line in note gate or one shot mode starts blocks only while

@@ -60,7 +60,7 @@ void LineFilterStage::setUpFilterLfo(Line& line, const AudioBlock& audio)
     if (line.live(Stem::LFOSYNC) != 0.0f)
     {
         const auto sync = juce::jlimit(0, syncValuesString.size() - 1, (int) line.live(Stem::LFOSYNCFREQ));
-        tempo::syncLfo(lfo, sync, wave, audio.bpm, audio.songQuarters);
+        tempo::syncLfo(lfo, sync, wave, audio.bpm, audio.song);
         return;
     }
     const float modulation = line.settings().automation(Stem::LFOFREQ).first;

@@ -73,9 +73,8 @@ struct PhaseGrid
 
 // The part of its period that a wave beginning at the song's start has run through, as a phase. Worked out
 // in double precision: a song position of thousands of quarter notes leaves a float no digits for it.
-float songPhase(double songQuarters, double periodQuarters)
+float songPhase(double periods)
 {
-    const double periods = songQuarters / periodQuarters;
     const auto phase = (float) (2.0 * pi * (periods - std::floor(periods)));
     // A hair short of a whole period rounds to 2 pi, where the next period begins.
     return phase < juce::MathConstants<float>::twoPi ? phase : 0.0f;
@@ -86,14 +85,46 @@ void LfoOscillator::prepare(const juce::dsp::ProcessSpec& spec) noexcept
 {
     sampleRate = (float) spec.sampleRate;
     phase.reset();
+    onSong = false;
     if (sampleRate > 0.0f)
         frequency.reset((double) sampleRate, 0.05);
+}
+
+void LfoOscillator::setFrequency(float newFrequency) noexcept
+{
+    if (onSong)
+    {
+        phase.phase = songPhaseAt(songSample);
+        onSong = false;
+    }
+    frequency.setTargetValue(newFrequency);
+}
+
+void LfoOscillator::followSong(float newFrequency, double turns, double turnsPerSample) noexcept
+{
+    frequency.setCurrentAndTargetValue(newFrequency);
+    onSong = true;
+    songTurns = turns;
+    songTurnsPerSample = turnsPerSample;
+    songSample = 0;
+}
+
+float LfoOscillator::songPhaseAt(juce::int64 sample) const noexcept
+{
+    return songPhase(songTurns + (double) sample * songTurnsPerSample);
 }
 
 void LfoOscillator::fill(float* out, int samples) noexcept
 {
     constexpr float halfTurn = juce::MathConstants<float>::pi;
     int i = 0;
+    if (onSong)
+    {
+        for (; i < samples; ++i)
+            out[i] = songPhaseAt(songSample++) - halfTurn;
+        stretchGenerator(out, samples);
+        return;
+    }
     for (; i < samples && frequency.isSmoothing(); ++i)
         out[i] = phase.advance(nextIncrement()) - halfTurn;
     if (i < samples)
@@ -110,6 +141,11 @@ void LfoOscillator::fill(float* out, int samples) noexcept
 
 void LfoOscillator::skip(int samples) noexcept
 {
+    if (onSong)
+    {
+        songSample += samples;
+        return;
+    }
     for (; samples > 0 && frequency.isSmoothing(); --samples)
         phase.advance(nextIncrement());
     if (samples > 0)
@@ -160,10 +196,10 @@ void MyLfo::update(float frequency, int newWaveType) noexcept
     waveType = juce::jlimit(0, numWaves - 1, newWaveType);
 }
 
-void MyLfo::followSong(float frequency, int newWaveType, double songQuarters, double periodQuarters) noexcept
+void MyLfo::followSong(float frequency, int newWaveType, SongPlace place, double periodQuarters) noexcept
 {
-    const float phase = songPhase(songQuarters, periodQuarters);
     for (auto& oscillator : oscillators)
-        oscillator.jumpTo(frequency, phase);
+        oscillator.followSong(frequency, place.quarters / periodQuarters,
+                              place.quartersPerSample / periodQuarters);
     waveType = juce::jlimit(0, numWaves - 1, newWaveType);
 }

@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <array>
 
+// Where the song stands at a block's first sample and how far it moves in a sample, in quarter notes.
+struct SongPlace
+{
+    double quarters = 0.0;
+    double quartersPerSample = 0.0;
+};
+
 // The framework oscillator's per-sample arithmetic (a gliding frequency, a phase that wraps at 2 pi, a
 // generator called with phase - pi), bit for bit, with the members in reach: a silent line advances its
 // LFO without calling the generator.
@@ -20,21 +27,21 @@ public:
         generator = newGenerator;
         stretchGenerator = newStretchGenerator;
     }
-    void setFrequency(float newFrequency) noexcept { frequency.setTargetValue(newFrequency); }
+    // Also leaves the song, from the phase it has reached.
+    void setFrequency(float newFrequency) noexcept;
     float getFrequency() const noexcept { return frequency.getTargetValue(); }
-    // Runs at the frequency from the next sample on, without a glide, from newPhase (0 <= newPhase < 2 pi).
-    void jumpTo(float newFrequency, float newPhase) noexcept
-    {
-        frequency.setCurrentAndTargetValue(newFrequency);
-        phase.phase = newPhase;
-    }
+
+    // From the next sample on, every sample's phase is the song's: turns periods of the wave lie before it,
+    // and each sample adds turnsPerSample; the frequency is set at once, for when the song is left.
+    void followSong(float newFrequency, double turns, double turnsPerSample) noexcept;
 
     // Phase 0, the frequency gliding over 0.05 s from here on.
     void prepare(const juce::dsp::ProcessSpec& spec) noexcept;
 
     float processSample(float input) noexcept
     {
-        return input + generator(phase.advance(nextIncrement()) - juce::MathConstants<float>::pi);
+        const float current = onSong ? songPhaseAt(songSample++) : phase.advance(nextIncrement());
+        return input + generator(current - juce::MathConstants<float>::pi);
     }
 
     // The outputs of as many processSample(0) calls: the phases first, one add after the other, then the
@@ -50,12 +57,20 @@ private:
         return juce::MathConstants<float>::twoPi * frequency.getNextValue() / sampleRate;
     }
     void skipSteadily(float increment, int samples) noexcept;
+    float songPhaseAt(juce::int64 sample) const noexcept;
 
     Generator generator = nullptr;
     StretchGenerator stretchGenerator = nullptr;
     juce::SmoothedValue<float> frequency{440.0f};
     float sampleRate = 48000.0f;
     juce::dsp::Phase<float> phase;
+
+    // Following the song, each sample's phase is worked out from the song's position in double precision,
+    // never summed in float from the one before, so a sample sounds the same whichever block it falls in.
+    bool onSong = false;
+    double songTurns = 0.0;
+    double songTurnsPerSample = 0.0;
+    juce::int64 songSample = 0;
 };
 
 // A low-frequency oscillator with one oscillator per wave ("SIN", "SQR", "SAW", "INV"). Each keeps its
@@ -96,11 +111,11 @@ public:
     // this block, but its oscillator gets the new frequency only from the next update on.
     void update(float frequency, int newWaveType) noexcept;
 
-    // Gives every oscillator the frequency at once and the phase the song has reached at the next sample,
-    // then selects the wave: the wave is then a function of the song position alone, whichever wave was
-    // selected before or is selected later. Phase 0 lies at the song's start, where a freshly prepared
-    // oscillator starts too, and a period lasts periodQuarters quarter notes.
-    void followSong(float frequency, int newWaveType, double songQuarters, double periodQuarters) noexcept;
+    // Gives every oscillator the frequency at once and, from the next sample on, the phase the song reaches
+    // at each sample, then selects the wave: the wave is then a function of the song position alone,
+    // whichever wave was selected before or is selected later. Phase 0 lies at the song's start, where a
+    // freshly prepared oscillator starts too, and a period lasts periodQuarters quarter notes.
+    void followSong(float frequency, int newWaveType, SongPlace place, double periodQuarters) noexcept;
 
     std::array<LfoOscillator, numWaves> oscillators;
     int waveType = 0;

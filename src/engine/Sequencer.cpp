@@ -95,10 +95,35 @@ void Sequencer::timeLines(Lines& lines, double bpm, double sampleRate) const
         const int stepLength = noteValueSamples(line.live(Stem::Speed), bpm, sampleRate);
         line.clock.setLengths(gridNum, stepLength, firstOfPair(stepLength, line.swing()),
                               toLength((double) ((float) gridNum * (float) stepLength)));
-        line.gate.setTiming(noteValueSamples(line.live(Stem::Dur), bpm, sampleRate),
+        line.gate.setTiming(song ? durationOnSong(line)
+                                 : noteValueSamples(line.live(Stem::Dur), bpm, sampleRate),
                             line.live(Stem::LINEVOLATTACK), line.live(Stem::LINEVOLDECAY),
                             line.clock.stepLength(line.gate.blockStartStep()));
     }
+}
+
+// Following the song, a block lasts until the song reaches its step's start plus Dur. A sounding block
+// finds that end on the song afresh every block, so a change of tempo moves it; one with repeats keeps
+// the length its step gave it.
+int Sequencer::durationOnSong(const Line& line) const
+{
+    const auto& gate = line.gate;
+    if (!gate.isSounding() || gate.stepRepeats() > 1)
+        return gate.duration();
+    const auto end = song->sampleAt(gate.songStepStart() + noteValueQuarters(line.live(Stem::Dur)));
+    // The block's first sample lies position samples before this block's; a block the song has already
+    // run past ends at the next sample.
+    const juce::int64 position = gate.blockSampleCounter();
+    return (int) juce::jlimit(position + 1, (juce::int64) std::numeric_limits<int>::max(), end + position);
+}
+
+// The block of the step the clock has just reached lasts Dur from the step's start on the song.
+void Sequencer::placeGateOnSong(Line& line)
+{
+    const auto& clock = line.clock;
+    if (clock.followsSong())
+        line.gate.placeOnSong(clock.stepStart(),
+                              clock.samplesFromStepStart(noteValueQuarters(line.live(Stem::Dur))));
 }
 
 std::optional<SongBlock> Sequencer::followTime(const HostTime& time, ClockSource source, double sampleRate)
@@ -227,7 +252,9 @@ void Sequencer::enterSoundingStep(Line& line, double sampleRate) const
     const auto [on, value] = line.playingStep(step);
     if (!on || !chancePlays(line.seed(), line.number(), step, clock.cyclesBegun(), value.chance))
         return;
-    if (!line.gate.enterAt(step, value.repeats, clock.stepLength(step), clock.stepSampleCounter()))
+    placeGateOnSong(line);
+    if (!line.gate.enterAt(step, value.repeats, clock.stepTiming(step, value.repeats),
+                           clock.stepSampleCounter()))
         return;
     line.startBlock(0, sampleRate);
     line.gate.setLevel((float) value.level / 100.0f * line.trigger.level);
@@ -551,14 +578,15 @@ void Sequencer::beginStep(Line& line, int sample, double sampleRate) const
     if (!chancePlays(line.seed(), line.number(), step, clock.cyclesBegun(), value.chance))
         return;
 
-    gate.begin(step, value.repeats, clock.stepLength(step));
+    placeGateOnSong(line);
+    gate.begin(step, value.repeats, clock.stepTiming(step, value.repeats));
     line.startBlock(sample, sampleRate);
     gate.setLevel((float) value.level / 100.0f * line.trigger.level);
 }
 
 void Sequencer::startRepeat(Line& line, int sample, double sampleRate)
 {
-    line.gate.repeat(line.clock.stepLength(line.gate.blockStartStep()));
+    line.gate.repeat(line.clock.stepTiming(line.gate.blockStartStep(), line.gate.stepRepeats()));
     line.startBlock(sample, sampleRate);
 }
 } // namespace engine

@@ -60,6 +60,8 @@ private:
     int firstSwitchSample(juce::int64 barPosition, int barLength, int numSamples) const;
     int firstSongSwitchSample(const SongBlock& block, int numSamples) const;
     void placeOnSong(Line& line, double sampleRate) const;
+    int durationOnSong(const Line& line) const;
+    static void placeGateOnSong(Line& line);
     void restartLine(Line& line, const Restart& restart) const;
     std::uint64_t cyclesPerPeriod(const SongGrid& grid) const;
     static bool followsClock(const Line& line);

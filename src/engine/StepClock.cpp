@@ -93,6 +93,30 @@ int StepClock::stepLength(int stepIndex) const noexcept
     return stepIndex % 2 == 0 ? firstOfPair : 2 * straightLength - firstOfPair;
 }
 
+StepTiming StepClock::stepTiming(int stepIndex, int parts) const noexcept
+{
+    StepTiming timing;
+    timing.length = stepLength(stepIndex);
+    parts = juce::jlimit(1, StepTiming::maxParts, parts);
+    if (!onSong)
+    {
+        for (int part = 1; part < parts; ++part)
+            timing.partStarts[(size_t) part] = (int) ((juce::int64) part * timing.length / parts);
+        return timing;
+    }
+    const double from = song.boundary(songCycle, stepIndex);
+    const double span = song.boundary(songCycle, stepIndex + 1) - from;
+    const auto first = block.sampleAt(from);
+    for (int part = 1; part < parts; ++part)
+        timing.partStarts[(size_t) part] = toCount(block.sampleAt(from + span * part / parts) - first);
+    return timing;
+}
+
+int StepClock::samplesFromStepStart(double quarters) const noexcept
+{
+    return toCount(block.sampleAt(stepStart() + quarters) - (blockSample - samplesIntoStep));
+}
+
 int StepClock::samplesBeforeNextStep() const noexcept
 {
     return currentLength() - 1 - samplesIntoStep;

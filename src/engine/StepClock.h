@@ -7,9 +7,11 @@
 // position crosses the step's boundary.
 
 #include "SongTime.h"
+#include "StepValues.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -21,6 +23,15 @@ inline int wrapIncrement(int counter, int length) noexcept
     const int next = counter + 1;
     return next < length ? next : next % length;
 }
+
+// A step's length and where each of its parts begins, in samples from its first sample: a step with
+// repeats starts its block again at the start of each part.
+struct StepTiming
+{
+    static constexpr int maxParts = StepValue::maxRepeats;
+    int length = 1;
+    std::array<int, maxParts> partStarts{};
+};
 
 class StepClock
 {
@@ -55,6 +66,14 @@ public:
     // How long a step lasts, swing included: the first of each pair lasts firstOfPair, the second the
     // rest of the pair, and the last step of an odd grid is straight.
     int stepLength(int stepIndex) const noexcept;
+    // The step's length and the starts of its parts, split into parts (1 .. StepTiming::maxParts): whole
+    // shares of the play-start length, or following the song, the first sample at or after the song's
+    // crossing of each part's start.
+    StepTiming stepTiming(int stepIndex, int parts) const noexcept;
+    // Following the song: where the current step begins on the song, in quarter notes, and the samples
+    // from its first sample to the first at or after quarters later.
+    double stepStart() const noexcept { return song.boundary(songCycle, step); }
+    int samplesFromStepStart(double quarters) const noexcept;
     // The samples that only count before the next step begins.
     int samplesBeforeNextStep() const noexcept;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -324,6 +325,83 @@ TEST(SongClock, StepsFollowATempoChangeFromWhereItComes)
                 expected.push_back(at);
         }
         EXPECT_EQ(gateOpenings(gate), expected) << "blocks of " << blockSize;
+    }
+}
+
+namespace
+{
+// Where a gate that was open is closed again.
+std::vector<juce::int64> gateClosings(const std::vector<float>& gate)
+{
+    std::vector<juce::int64> closings;
+    for (size_t i = 1; i < gate.size(); ++i)
+        if (gate[i] == 0.0f && gate[i - 1] != 0.0f)
+            closings.push_back((juce::int64) i);
+    return closings;
+}
+} // namespace
+
+// A block lasts its Duration on the song and its repeats start where the song crosses each third of the
+// step, at a tempo whose sixteenths are 7112.9 samples long. A block lasts the samples from its first to
+// the first at or after its Duration's end on the song, and closes as a play-start block of that many
+// whole samples does: its fall reaches 0 on its last sample, two before that end.
+TEST(SongClock, DurationsAndRepeatsAreMeasuredOnTheSong)
+{
+    // Positions in 600ths of a quarter note at 93 bpm and 44.1 kHz: the first sample at or after one.
+    const auto sampleOf = [](juce::int64 units) { return (units * 4410 + 92) / 93; };
+    constexpr juce::int64 sixteenth = 150, thirtySecond = 75, bar = 2400;
+    for (const int blockSize : {32, 509, 2048})
+    {
+        SongRig song({0, 93, 44100}, blockSize);
+        song.rig.set(lineParameterID(Stem::Dur, 0), noteUnit("32n"));
+        song.rig.processor.editPatternsAndTellHost(
+            [](engine::PatternStore& store)
+            {
+                store.setStep(0, 0, 0, {true, {100, 100, 3}});
+                store.setStep(0, 0, 6, {true, {100, 100, 1}});
+            });
+        const auto gate = song.rig.run(44100 * 4, EngineRig::ones, blockSize).lines[0][0];
+        const auto openings = gateOpenings(gate), closings = gateClosings(gate);
+
+        std::vector<juce::int64> expectedOpenings;
+        for (juce::int64 cycle = 0; cycle * bar < 4 * 93 * 10; ++cycle)
+        {
+            for (juce::int64 third = 0; third < 3; ++third)
+                expectedOpenings.push_back(sampleOf(cycle * bar + third * sixteenth / 3));
+            const auto sixth = sampleOf(cycle * bar + 6 * sixteenth);
+            expectedOpenings.push_back(sixth);
+            const auto end = sampleOf(cycle * bar + 6 * sixteenth + thirtySecond);
+            const auto closing = std::upper_bound(closings.begin(), closings.end(), sixth);
+            if (end - 2 < (juce::int64) gate.size())
+            {
+                ASSERT_NE(closing, closings.end()) << "blocks of " << blockSize;
+                EXPECT_EQ(*closing, end - 2) << "blocks of " << blockSize << ", cycle " << cycle;
+            }
+        }
+        expectedOpenings.erase(std::remove_if(expectedOpenings.begin(), expectedOpenings.end(),
+                                              [&](juce::int64 at)
+                                              { return at >= (juce::int64) gate.size(); }),
+                               expectedOpenings.end());
+        EXPECT_EQ(openings, expectedOpenings) << "blocks of " << blockSize;
+    }
+}
+
+// A tempo change while a block sounds moves its end: the block ends where the song reaches its Duration.
+TEST(SongClock, ATempoChangeWhileABlockSoundsMovesItsEnd)
+{
+    for (const int blockSize : {32, 509, 2048})
+    {
+        SongRig song({0, 120, 48000}, blockSize);
+        song.blocksOn(0, {0});
+        song.rig.set(lineParameterID(Stem::Dur, 0), noteUnit("4n"));
+        // 120 bpm for half a quarter note (12000 samples), then 90 bpm: the other half takes 16000.
+        auto gate = song.rig.run(12000, EngineRig::ones, blockSize).lines[0][0];
+        song.rig.playHead.bpm = 90.0;
+        song.rig.playHead.songStart = 0.5 - 12000.0 * 90.0 / 60.0 / 48000.0;
+        const auto later = song.rig.run(20000, EngineRig::ones, blockSize).lines[0][0];
+        gate.insert(gate.end(), later.begin(), later.end());
+        EXPECT_EQ(gateOpenings(gate), std::vector<juce::int64>{0}) << "blocks of " << blockSize;
+        EXPECT_EQ(gateClosings(gate), std::vector<juce::int64>{28000 - 2}) << "blocks of " << blockSize;
     }
 }
 

@@ -1,7 +1,8 @@
 // The tempo-synced LFOs while the lines follow the song: the line filter's, the tremolo's and the comb
-// filter's. Each block takes its phase from the song position at its first sample, so what an LFO plays at
-// a place in the song does not depend on where playing started, on the host's block size or on a loop
-// that jumped back. The song runs at 120 bpm and 48 kHz in 4/4, as a host hands it over block by block.
+// filter's. Each sample takes its phase from the song position, which each block carries for its first
+// sample, so what an LFO plays at a place in the song does not depend on where playing started, on the
+// host's block size or on a loop that jumped back. The song runs at 120 bpm and 48 kHz in 4/4, as a host
+// hands it over block by block.
 
 #include "EffectRig.h"
 #include "FakeHost.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <vector>
 
 namespace
@@ -65,14 +67,22 @@ public:
 
     std::vector<float> play(double fromQuarters, juce::int64 samples, int blockSize)
     {
+        return play(fromQuarters, samples, std::vector<int>{blockSize});
+    }
+
+    // Blocks of the sizes given, over and over, each with the position of its first sample worked out
+    // afresh from the samples played, as a host works it out from its own sample counter.
+    std::vector<float> play(double fromQuarters, juce::int64 samples, const std::vector<int>& blockSizes)
+    {
         std::vector<float> shown;
-        double quarters = fromQuarters;
-        for (juce::int64 done = 0; done < samples; done += blockSize)
+        for (juce::int64 done = 0, block = 0; done < samples; ++block)
         {
-            const int length = (int) std::min<juce::int64>(blockSize, samples - done);
-            const float* block = playBlock(quarters, length);
-            shown.insert(shown.end(), block, block + length);
-            quarters += length * (double) bpm / 60.0 / sampleRate;
+            const int size = blockSizes[(size_t) block % blockSizes.size()];
+            const int length = (int) std::min<juce::int64>(size, samples - done);
+            const float* played =
+                playBlock(fromQuarters + (double) done / (double) samplesPerQuarter, length);
+            shown.insert(shown.end(), played, played + length);
+            done += length;
         }
         return shown;
     }
@@ -118,7 +128,7 @@ private:
     const float* playBlock(double quarters, int length) override
     {
         processor.audio.numSamples = length;
-        processor.audio.songQuarters = quarters;
+        processor.audio.song = SongPlace{quarters, (double) bpm / 60.0 / sampleRate};
         processor.lineFilterStage.run(processor.lines, processor.audio, false);
         return processor.lines[0].cutoffOffsets.data();
     }
@@ -151,7 +161,7 @@ private:
         for (int channel = 0; channel < maxChannels; ++channel)
             for (int i = 0; i < length; ++i)
                 rig.buffer.setSample(channel, i, input(first + i));
-        rig.songQuarters = quarters;
+        rig.song = SongPlace{quarters, (double) bpm / 60.0 / sampleRate};
         rig.process(length);
         return rig.buffer.getReadPointer(0);
     }
@@ -269,9 +279,8 @@ TEST_P(SongLfo, PlaysTheWaveOfTheSongPositionAtEveryBlockSize)
     {
         auto rig = makeRig(c);
         const auto shown = rig->play(start, rig->settling() + 2 * samplesPerQuarter, blockSize);
-        // Within a block the oscillator sums its phase in single precision: half an ulp below 2 pi a
-        // sample at most, a phase error that grows to its largest at the block's last sample.
-        const double phaseTolerance = 2.5e-7 * (blockSize + 4);
+        // Each sample's phase is rounded once to single precision: half an ulp below 2 pi.
+        const double phaseTolerance = 5e-7;
         const auto first = songSample(start);
         for (juce::int64 i = 0; i < (juce::int64) shown.size(); ++i)
         {
@@ -281,6 +290,40 @@ TEST_P(SongLfo, PlaysTheWaveOfTheSongPositionAtEveryBlockSize)
             ASSERT_NEAR(rig->lfoValue(shown[(size_t) i], first + i), model.value(quarters),
                         phaseTolerance + rig->readingTolerance())
                 << "blocks of " << blockSize << ", sample " << i;
+        }
+    }
+}
+
+TEST_P(SongLfo, EverySampleSoundsTheSameWhateverBlockItFallsIn)
+{
+    const auto& c = GetParam();
+    std::mt19937 random(31);
+    std::vector<int> randomSizes(97);
+    for (auto& size : randomSizes)
+        size = std::uniform_int_distribution<int>(1, largestBlock)(random);
+    const double start = barNine + 0.37;
+    const auto length = makeRig(c)->settling() + 3 * samplesPerQuarter;
+    const auto reference = makeRig(c)->play(start, length, 32);
+    for (const auto& sizes : {std::vector<int>{509}, std::vector<int>{2048}, randomSizes})
+    {
+        const auto shown = makeRig(c)->play(start, length, sizes);
+        const auto settled = makeRig(c)->settling();
+        const auto blocks = testing::Message()
+                            << "blocks of " << sizes.front() << (sizes.size() > 1 ? " and other sizes" : "");
+        if (c.subject != Subject::combFilter)
+        {
+            EXPECT_TRUE(sameBits(tail(reference, settled), tail(shown, settled))) << blocks;
+            continue;
+        }
+        // The comb reads its ring at a float position counted from the block's first index, past the
+        // ring's end where the block runs over it: a read position a rounding apart (8e-3 samples at most
+        // in a one-second ring, on an input that rises 1e-4 a sample), where it reads at all.
+        const auto reader = makeRig(c);
+        for (juce::int64 i = settled; i < length; ++i)
+        {
+            if (reference[(size_t) i] == shown[(size_t) i] || !reader->readable(i))
+                continue;
+            ASSERT_NEAR(reference[(size_t) i], shown[(size_t) i], 1e-6) << blocks << ", sample " << i;
         }
     }
 }
@@ -332,7 +375,7 @@ TEST(SongLfo, AnAutomatedChoiceSetsThePeriodOfItsBlock)
         const double moved = barNine + (double) length / (double) samplesPerQuarter;
         const auto automated = rig->play(moved, length, blockSize);
 
-        const double tolerance = 2.5e-7 * (blockSize + 4) + rig->readingTolerance();
+        const double tolerance = 5e-7 + rig->readingTolerance();
         const auto check = [&](const std::vector<float>& shown, juce::int64 from, const SongLfoModel& model)
         {
             for (juce::int64 i = 0; i < length; ++i)

@@ -82,7 +82,7 @@ void EffectRig::process(int numSamples, int numChannels)
 {
     engineLine.gate.setTiming(blockLength, 0.0f, 0.0f, blockLength);
     auto context =
-        engineLine.effectContext({numSamples, numChannels, sampleRate, bpm, playing, songQuarters});
+        engineLine.effectContext({numSamples, numChannels, sampleRate, bpm, playing, song});
     visitEffect(engineLine.effects, (size_t) effectType,
                 [&context](auto& effect) { effect.process(context); });
 }

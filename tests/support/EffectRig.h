@@ -88,7 +88,7 @@ public:
     float bpm = 120.0f;
     bool playing = false;
     int blockLength = -1;
-    std::optional<double> songQuarters;
+    std::optional<SongPlace> song;
 
 private:
     std::array<std::unique_ptr<juce::RangedAudioParameter>, numStems> parameters;

@@ -287,15 +287,15 @@ TEST(MyLfo, FollowingTheSongEveryOscillatorTakesTheSongsPhaseAndItsRateAtOnce)
                           {"deep into a session, 1/32-note period", 98765.4321, 0.125}};
     constexpr double sampleRate = 48000.0, bpm = 120.0;
     constexpr int samples = 300;
-    // The oscillator sums its phase in single precision: at most half an ulp below 2 pi a sample.
-    constexpr double phaseTolerance = (samples + 4) * 2.5e-7;
+    // Each sample's phase is rounded once to single precision: half an ulp below 2 pi.
+    constexpr double phaseTolerance = 5e-7;
     for (const auto& c : cases)
         for (int selected = 0; selected < MyLfo::numWaves; ++selected)
         {
             MyLfo lfo;
             lfo.setParamaters({sampleRate, 512, 2});
             const auto hz = (float) (bpm / 60.0 / c.periodQuarters);
-            lfo.followSong(hz, selected, c.songQuarters, c.periodQuarters);
+            lfo.followSong(hz, selected, {c.songQuarters, bpm / 60.0 / sampleRate}, c.periodQuarters);
             // Every wave, not only the selected one, stands where the song is: a switch of wave sounds at
             // the song's phase too.
             for (int wave = 0; wave < MyLfo::numWaves; ++wave)
@@ -318,4 +318,28 @@ TEST(MyLfo, FollowingTheSongEveryOscillatorTakesTheSongsPhaseAndItsRateAtOnce)
             }
             EXPECT_EQ(lfo.waveType, selected);
         }
+}
+
+TEST(MyLfo, LeavingTheSongGoesOnFromThePhaseTheSongReached)
+{
+    constexpr double sampleRate = 48000.0, quartersPerSample = 2.0 / 48000.0, periodQuarters = 1.0;
+    constexpr double start = 5.3;
+    constexpr int followed = 1000;
+    for (int wave = 0; wave < MyLfo::numWaves; ++wave)
+    {
+        MyLfo lfo;
+        lfo.setParamaters({sampleRate, 512, 2});
+        lfo.followSong(2.0f, wave, {start, quartersPerSample}, periodQuarters);
+        float stretch[followed / 2];
+        lfo.fill(stretch, followed / 2);
+        lfo.skip(followed / 2);
+        // A free rate glides in from the song's, from where the song left the phase.
+        lfo.update(2.0f, wave);
+        const testing_support::SongLfoModel model{wave, periodQuarters};
+        const double quarters = start + followed * quartersPerSample;
+        EXPECT_NEAR(lfo.processSample(), model.value(quarters), 1e-6) << LFOWaveName[wave];
+        EXPECT_NEAR(stretch[followed / 2 - 1], model.value(start + (followed / 2 - 1) * quartersPerSample),
+                    1e-6)
+            << LFOWaveName[wave];
+    }
 }
