@@ -179,8 +179,19 @@ enum class Extra
     // A note for each of lines 1 to 4 on every sixteenth, line 5 listening for hits.
     notesEveryStep,
     // The lines follow the song's position, which the host reports with every block.
-    songClock
+    songClock,
+    // Every line's filter LFO and tremolo synced to the tempo, on the play-start clock and on the song,
+    // where each sample's phase comes from the song's position.
+    syncedLfos,
+    syncedLfosOnSong
 };
+
+void syncLfos(BramblewayAudioProcessor& processor)
+{
+    for (int line = 0; line < numLines; ++line)
+        for (const auto stem : {Stem::LFOSYNC, Stem::TREMOLOSYNC})
+            setPlain(processor, lineParameterID(stem, line), 1.0f);
+}
 
 void processBlocks(benchmark::State& state, const EffectNames& effects, Extra extra = Extra::none)
 {
@@ -195,7 +206,9 @@ void processBlocks(benchmark::State& state, const EffectNames& effects, Extra ex
         copyFirstPattern(processor);
     if (extra == Extra::notesEveryStep)
         liveTriggers(processor);
-    if (extra == Extra::songClock)
+    if (extra == Extra::syncedLfos || extra == Extra::syncedLfosOnSong)
+        syncLfos(processor);
+    if (extra == Extra::songClock || extra == Extra::syncedLfosOnSong)
     {
         setPlain(processor, "CLOCK", (float) clockChoices.indexOf("Song"));
         playHead.songStart = 0.0;
@@ -317,6 +330,16 @@ void songClock(benchmark::State& state)
     processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"}, Extra::songClock);
 }
 
+void syncedLfos(benchmark::State& state)
+{
+    processBlocks(state, {"TREMOLO", "TREMOLO", "TREMOLO", "TREMOLO", "TREMOLO"}, Extra::syncedLfos);
+}
+
+void syncedLfosOnSong(benchmark::State& state)
+{
+    processBlocks(state, {"TREMOLO", "TREMOLO", "TREMOLO", "TREMOLO", "TREMOLO"}, Extra::syncedLfosOnSong);
+}
+
 void notesEveryStep(benchmark::State& state)
 {
     processBlocks(state, {"NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT", "NO EFFECT"},
@@ -429,6 +452,8 @@ BENCHMARK(stepValuesAndSwing)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(patternEveryBar)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(notesEveryStep)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(songClock)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(syncedLfos)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(syncedLfosOnSong)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, delay, "DELAY")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, chorus_flanger, "CHORUS-FLANGER")->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fiveLinesOn, phaser, "PHASER")->Arg(512)->Unit(benchmark::kMicrosecond);

@@ -71,14 +71,6 @@ struct PhaseGrid
     static constexpr juce::int64 binadeEnd() { return (juce::int64) 1 << std::numeric_limits<float>::digits; }
 };
 
-// The part of its period that a wave beginning at the song's start has run through, as a phase. Worked out
-// in double precision: a song position of thousands of quarter notes leaves a float no digits for it.
-float songPhase(double periods)
-{
-    const auto phase = (float) (2.0 * pi * (periods - std::floor(periods)));
-    // A hair short of a whole period rounds to 2 pi, where the next period begins.
-    return phase < juce::MathConstants<float>::twoPi ? phase : 0.0f;
-}
 } // namespace
 
 void LfoOscillator::prepare(const juce::dsp::ProcessSpec& spec) noexcept
@@ -100,18 +92,21 @@ void LfoOscillator::setFrequency(float newFrequency) noexcept
     frequency.setTargetValue(newFrequency);
 }
 
-void LfoOscillator::followSong(float newFrequency, double turns, double turnsPerSample) noexcept
+void LfoOscillator::followSong(float newFrequency, double songSamples, double periodsPerSample) noexcept
 {
     frequency.setCurrentAndTargetValue(newFrequency);
     onSong = true;
-    songTurns = turns;
-    songTurnsPerSample = turnsPerSample;
+    // Each block's place on the song carries the host's rounding: kept to 1/65536 of a sample, the same
+    // place reached in blocks of other sizes is the same number, and every sample's phase with it. The sum
+    // with a sample count stays exact, and the periods countable, for a month of samples; a place further
+    // out (or none) starts a period.
+    constexpr double grid = 65536.0, periodLimit = 1073741824.0;
+    songPeriodsPerSample = periodsPerSample > 0.0 && periodsPerSample < 1.0 ? periodsPerSample : 0.0;
+    songOrigin = std::round(songSamples * grid) / grid;
+    if (!(std::abs(songOrigin * songPeriodsPerSample) < periodLimit &&
+          std::abs(songOrigin) < periodLimit * 64.0))
+        songOrigin = 0.0;
     songSample = 0;
-}
-
-float LfoOscillator::songPhaseAt(juce::int64 sample) const noexcept
-{
-    return songPhase(songTurns + (double) sample * songTurnsPerSample);
 }
 
 void LfoOscillator::fill(float* out, int samples) noexcept
@@ -120,8 +115,12 @@ void LfoOscillator::fill(float* out, int samples) noexcept
     int i = 0;
     if (onSong)
     {
+        // In locals, so that the loop runs in vector lanes.
+        const double origin = songOrigin, perSample = songPeriodsPerSample;
+        const int first = songSample;
         for (; i < samples; ++i)
-            out[i] = songPhaseAt(songSample++) - halfTurn;
+            out[i] = phaseOnSong(origin, perSample, first + i) - halfTurn;
+        songSample += samples;
         stretchGenerator(out, samples);
         return;
     }
@@ -143,7 +142,8 @@ void LfoOscillator::skip(int samples) noexcept
 {
     if (onSong)
     {
-        songSample += samples;
+        // An oscillator nobody plays for hours stops there; the next block of the song places it anew.
+        songSample = (int) std::min<juce::int64>((juce::int64) songSample + samples, 1 << 30);
         return;
     }
     for (; samples > 0 && frequency.isSmoothing(); --samples)
@@ -199,7 +199,7 @@ void MyLfo::update(float frequency, int newWaveType) noexcept
 void MyLfo::followSong(float frequency, int newWaveType, SongPlace place, double periodQuarters) noexcept
 {
     for (auto& oscillator : oscillators)
-        oscillator.followSong(frequency, place.quarters / periodQuarters,
+        oscillator.followSong(frequency, place.quarters / place.quartersPerSample,
                               place.quartersPerSample / periodQuarters);
     waveType = juce::jlimit(0, numWaves - 1, newWaveType);
 }

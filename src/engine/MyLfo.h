@@ -31,9 +31,10 @@ public:
     void setFrequency(float newFrequency) noexcept;
     float getFrequency() const noexcept { return frequency.getTargetValue(); }
 
-    // From the next sample on, every sample's phase is the song's: turns periods of the wave lie before it,
-    // and each sample adds turnsPerSample; the frequency is set at once, for when the song is left.
-    void followSong(float newFrequency, double turns, double turnsPerSample) noexcept;
+    // From the next sample on, every sample's phase is the song's: the next sample lies songSamples
+    // samples of this tempo from the song's start, where every wave's period begins, and each sample adds
+    // periodsPerSample periods. The frequency is set at once, for when the song is left.
+    void followSong(float newFrequency, double songSamples, double periodsPerSample) noexcept;
 
     // Phase 0, the frequency gliding over 0.05 s from here on.
     void prepare(const juce::dsp::ProcessSpec& spec) noexcept;
@@ -57,7 +58,21 @@ private:
         return juce::MathConstants<float>::twoPi * frequency.getNextValue() / sampleRate;
     }
     void skipSteadily(float increment, int samples) noexcept;
-    float songPhaseAt(juce::int64 sample) const noexcept;
+    // The phase of the sample that many after the song was last given, a function of the sample's place on
+    // the song alone: whole periods drop out exactly, and the phase is rounded once, to single precision.
+    float songPhaseAt(int sample) const noexcept
+    {
+        return phaseOnSong(songOrigin, songPeriodsPerSample, sample);
+    }
+    static float phaseOnSong(double origin, double periodsPerSample, int sample) noexcept
+    {
+        const double periods = (origin + (double) sample) * periodsPerSample;
+        // Less the whole periods, within a period either side of 0 (before the song's start too); one more,
+        // and less the whole periods again, 0 up to a period: no branch, so the loops run in vector lanes.
+        const double part = periods - (double) (int) periods + 1.0;
+        // A hair short of a whole period may round to 2 pi, which every wave takes as the period's end.
+        return (float) ((part - (double) (int) part) * juce::MathConstants<double>::twoPi);
+    }
 
     Generator generator = nullptr;
     StretchGenerator stretchGenerator = nullptr;
@@ -65,12 +80,14 @@ private:
     float sampleRate = 48000.0f;
     juce::dsp::Phase<float> phase;
 
-    // Following the song, each sample's phase is worked out from the song's position in double precision,
-    // never summed in float from the one before, so a sample sounds the same whichever block it falls in.
+    // Following the song, each sample's phase is worked out from its place on the song in double precision,
+    // never summed from the one before, so that a sample sounds the same whichever block it falls in: the
+    // place of the sample the song was last given for, in samples from the song's start, then the periods
+    // a sample adds and the samples since.
     bool onSong = false;
-    double songTurns = 0.0;
-    double songTurnsPerSample = 0.0;
-    juce::int64 songSample = 0;
+    double songOrigin = 0.0;
+    double songPeriodsPerSample = 0.0;
+    int songSample = 0;
 };
 
 // A low-frequency oscillator with one oscillator per wave ("SIN", "SQR", "SAW", "INV"). Each keeps its

@@ -154,7 +154,7 @@ void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const A
     if (request.fromFirstSample)
         request.quantisation = PatternQuantisation::atOnce;
     barsPerRestart = barsPerRestartNow;
-    int restarts = runBarClock(audio, barsPerRestart);
+    int restarts = runBarClock(audio);
     if (song)
         restarts = runSongBarClock(*song, barsPerRestart, audio.numSamples);
     else if (transportStarted)
@@ -424,7 +424,7 @@ void Sequencer::writeSilence(Line& line, const float* const* input, const AudioB
 }
 
 // Runs the bar clock through the block and lists the samples at which every line restarts.
-int Sequencer::runBarClock(const AudioBlock& audio, int barsPerRestart)
+int Sequencer::runBarClock(const AudioBlock& audio)
 {
     const int barLength = toLength(audio.sampleRate * beatsPerBar / (double) (audio.bpm / 60.0f));
     int bars = barCounter;

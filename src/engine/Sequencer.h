@@ -55,7 +55,7 @@ private:
         juce::int64 period = 0;
     };
 
-    int runBarClock(const AudioBlock& audio, int barsPerRestart);
+    int runBarClock(const AudioBlock& audio);
     int runSongBarClock(const SongBlock& block, int barsPerRestart, int numSamples);
     int firstSwitchSample(juce::int64 barPosition, int barLength, int numSamples) const;
     int firstSongSwitchSample(const SongBlock& block, int numSamples) const;
