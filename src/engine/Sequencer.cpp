@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace engine
 {
@@ -170,6 +171,9 @@ void Sequencer::run(Lines& lines, const juce::AudioBuffer<float>& input, const A
         followTriggerMode(line);
         if (transportStarted || (song && jumped))
             line.trigger.followsClock = true;
+        // A switch landing on a jump's first sample is made before the line finds the block sounding there.
+        if (song && jumped && switchSample == 0 && isSwitchQueued(line))
+            line.playPattern(request.pattern);
         placeOnSong(line, audio.sampleRate);
         // Notes and hits, not the host's bars, restart a line in the other modes.
         const int lineRestarts = followsClock(line) ? restarts : 0;
@@ -242,19 +246,73 @@ std::uint64_t Sequencer::cyclesPerPeriod(const SongGrid& grid) const
     return (std::uint64_t) juce::jmax(1.0, cycles);
 }
 
-// After a jump, a block that would be sounding at the new place sounds from there, fading in.
+// After a jump, the block that would be sounding at the new place sounds from there, fading in: that of
+// the latest step before the place whose block is on and whose chance plays, if its gate would still run
+// there. A line the bars run looks back across its last restart into the period before; a note's line
+// not before its note.
 void Sequencer::enterSoundingStep(Line& line, double sampleRate) const
 {
-    auto& clock = line.clock;
-    if (clock.samplesBeforeNextStep() == 0 || !line.trigger.active)
+    const auto& clock = line.clock;
+    if (!line.trigger.active)
         return;
-    const int step = clock.currentStep();
-    const auto [on, value] = line.playingStep(step);
-    if (!on || !chancePlays(line.seed(), line.number(), step, clock.cyclesBegun(), value.chance))
-        return;
-    placeGateOnSong(line);
-    if (!line.gate.enterAt(step, value.repeats, clock.stepTiming(step, value.repeats),
-                           clock.stepSampleCounter()))
+    auto grid = clock.songGrid();
+    auto firstCycleNumber = clock.originCycleNumber();
+    auto cycle = clock.songCycleIndex();
+    int step = clock.currentStep();
+    bool lookedBeforeRestart = !followsClock(line);
+    for (int looked = 0; looked < 2 * grid.gridNum; ++looked)
+    {
+        if (cycle < 0)
+        {
+            if (lookedBeforeRestart)
+                return;
+            lookedBeforeRestart = true;
+            std::tie(cycle, step) = lastStepBefore(grid.origin, grid);
+            firstCycleNumber -= cyclesPerPeriod(grid);
+            continue;
+        }
+        const auto [on, value] = line.playingStep(step);
+        if (on && chancePlays(line.seed(), line.number(), step, firstCycleNumber + (std::uint64_t) cycle,
+                              value.chance))
+        {
+            enterStep(line, grid, cycle, step, value, sampleRate);
+            return;
+        }
+        if (--step < 0)
+        {
+            step = grid.gridNum - 1;
+            --cycle;
+        }
+    }
+}
+
+// The period before the restart at origin laid the same grid from barsPerRestart bars earlier: its step in
+// force at the sample before the restart, the restart having cut it short.
+std::pair<juce::int64, int> Sequencer::lastStepBefore(double origin, SongGrid& grid) const
+{
+    grid.origin = origin - barsPerRestart * song->barLength;
+    auto [cycle, step] = grid.locate(origin);
+    if (song->sampleAt(grid.boundary(cycle, step)) >= song->sampleAt(origin) && --step < 0)
+    {
+        step = grid.gridNum - 1;
+        --cycle;
+    }
+    return {cycle, step};
+}
+
+// The block of a step that began before the block's first sample sounds from there if its gate (or its
+// last repeat's) still runs.
+void Sequencer::enterStep(Line& line, const SongGrid& grid, juce::int64 cycle, int step,
+                          const StepValue& value, double sampleRate) const
+{
+    const double start = grid.boundary(cycle, step);
+    const auto first = song->sampleAt(start);
+    const auto end = song->sampleAt(start + noteValueQuarters(line.live(Stem::Dur)));
+    line.gate.placeOnSong(start,
+                          (int) juce::jlimit<juce::int64>(1, std::numeric_limits<int>::max(), end - first));
+    const auto intoStep = (int) std::min<juce::int64>(-1 - first, std::numeric_limits<int>::max());
+    if (!line.gate.enterAt(step, value.repeats, stepTimingOnSong(*song, grid, cycle, step, value.repeats),
+                           intoStep))
         return;
     line.startBlock(0, sampleRate);
     line.gate.setLevel((float) value.level / 100.0f * line.trigger.level);

@@ -66,6 +66,9 @@ private:
     std::uint64_t cyclesPerPeriod(const SongGrid& grid) const;
     static bool followsClock(const Line& line);
     void enterSoundingStep(Line& line, double sampleRate) const;
+    std::pair<juce::int64, int> lastStepBefore(double origin, SongGrid& grid) const;
+    void enterStep(Line& line, const SongGrid& grid, juce::int64 cycle, int step, const StepValue& value,
+                   double sampleRate) const;
     bool isSwitchQueued(const Line& line) const;
     void gateLine(Line& line, const float* const* input, const AudioBlock& audio, int restarts,
                   const TriggerEvents& events);

@@ -95,18 +95,25 @@ int StepClock::stepLength(int stepIndex) const noexcept
 
 StepTiming StepClock::stepTiming(int stepIndex, int parts) const noexcept
 {
+    if (onSong)
+        return stepTimingOnSong(block, song, songCycle, stepIndex, parts);
     StepTiming timing;
     timing.length = stepLength(stepIndex);
     parts = juce::jlimit(1, StepTiming::maxParts, parts);
-    if (!onSong)
-    {
-        for (int part = 1; part < parts; ++part)
-            timing.partStarts[(size_t) part] = (int) ((juce::int64) part * timing.length / parts);
-        return timing;
-    }
-    const double from = song.boundary(songCycle, stepIndex);
-    const double span = song.boundary(songCycle, stepIndex + 1) - from;
+    for (int part = 1; part < parts; ++part)
+        timing.partStarts[(size_t) part] = (int) ((juce::int64) part * timing.length / parts);
+    return timing;
+}
+
+StepTiming stepTimingOnSong(const SongBlock& block, const SongGrid& grid, juce::int64 cycle, int stepIndex,
+                            int parts) noexcept
+{
+    StepTiming timing;
+    const double from = grid.boundary(cycle, stepIndex);
+    const double span = grid.boundary(cycle, stepIndex + 1) - from;
     const auto first = block.sampleAt(from);
+    timing.length = toCount(block.sampleAt(from + span) - first);
+    parts = juce::jlimit(1, StepTiming::maxParts, parts);
     for (int part = 1; part < parts; ++part)
         timing.partStarts[(size_t) part] = toCount(block.sampleAt(from + span * part / parts) - first);
     return timing;

@@ -33,6 +33,11 @@ struct StepTiming
     std::array<int, maxParts> partStarts{};
 };
 
+// A step of a grid laid on the song, timed on a block of it: its first sample and those of its parts are
+// the first at or after the song's crossing of their starts.
+StepTiming stepTimingOnSong(const SongBlock& block, const SongGrid& grid, juce::int64 cycle, int stepIndex,
+                            int parts) noexcept;
+
 class StepClock
 {
 public:
@@ -58,6 +63,8 @@ public:
     int stepSampleCounter() const noexcept { return samplesIntoStep; }
     juce::int64 lineSampleCounter() const noexcept { return samplesIntoCycle; }
     int lineLengthSamples() const noexcept { return cycleLength; }
+    // Following the song: the cycle the current step lies in, counted from the grid's origin.
+    juce::int64 songCycleIndex() const noexcept { return songCycle; }
     // Cycles begun since the transport started (or, following the song, since the song's start),
     // restarts included: with the step, what keys chance.
     std::uint64_t cyclesBegun() const noexcept { return cycles; }

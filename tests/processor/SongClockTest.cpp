@@ -247,6 +247,48 @@ TEST(SongClock, EveryPassOfALoopSoundsTheSame)
     }
 }
 
+// A start inside a block that an earlier step began sounds it from there: a block whose Duration runs over
+// steps that are off, a swung step's block running over the next pair's first step, and a block running
+// over the bar line where GlobalRestncBar restarted the line. After the 3 ms fade-in the start sounds as
+// the whole song does there.
+TEST(SongClock, AStartInsideAnEarlierStepsBlockSoundsItFromThere)
+{
+    struct Case
+    {
+        const char* name;
+        int gridNum;
+        const char* dur;
+        float swing;
+        int restartBars;
+        int block;
+        juce::int64 startHundredths;
+    };
+    const Case cases[] = {
+        {"a quarter note's block over three steps that are off", 16, "4n", 50.0f, 4, 1, 60},
+        {"a swung sixteenth's block over the next pair's first step", 16, "16n", 75.0f, 4, 3, 101},
+        {"a quarter note's block over the restart's bar line", 5, "4n", 50.0f, 1, 4, 410},
+    };
+    for (const auto& c : cases)
+    {
+        const auto render = [&](juce::int64 startHundredths, juce::int64 length)
+        {
+            SongRig song({startHundredths, 120, 48000}, 509);
+            song.rig.set(lineParameterID(Stem::GridNum, 0), (float) c.gridNum);
+            song.rig.set(lineParameterID(Stem::Dur, 0), noteUnit(c.dur));
+            song.rig.set("SWING0", c.swing);
+            song.rig.set("GlobalRestncBar", (float) c.restartBars);
+            song.blocksOn(0, {c.block});
+            return song.rig.run(length).lines[0][0];
+        };
+        const juce::int64 startSample = c.startHundredths * 240, length = 48000;
+        const auto whole = render(0, startSample + length);
+        const auto started = render(c.startHundredths, length);
+        ASSERT_GT(whole[(size_t) startSample], 0.5f) << c.name << ": the block sounds at the start";
+        for (size_t i = 144; i < (size_t) length; ++i)
+            ASSERT_EQ(started[i], whole[(size_t) startSample + i]) << c.name << ", sample " << i;
+    }
+}
+
 // After a jump into the middle of a sounding block, the block sounds from there, fading in over 3 ms while
 // the block the jump cut fades out: with both open the gate stays open, and it never rises above them.
 TEST(SongClock, AJumpCrossfadesTheCutBlockIntoTheFoundOne)
