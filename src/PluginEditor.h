@@ -3,12 +3,12 @@
 // The plug-in window: column titles, the five grid rows, the all-lines strip, the effect panel host and
 // the automation-line screen over everything.
 
-#include "EffectModulationPanel.h"
-#include "EffectsPanel.h"
-#include "Grids.h"
+#include "editor/EffectModulationPanel.h"
+#include "editor/EffectsPanel.h"
+#include "editor/Grids.h"
 #include "editor/LineMenu.h"
 #include "editor/PatternBar.h"
-#include "MyLookAndFeel.h"
+#include "editor/MyLookAndFeel.h"
 #include "PluginProcessor.h"
 #include "editor/EditorSession.h"
 

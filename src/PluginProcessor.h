@@ -5,7 +5,7 @@
 #include "state/EditHistory.h"
 #include "editor/EditorScale.h"
 #include "state/ParameterLayout.h"
-#include "PresetFunctions.h"
+#include "state/PresetFunctions.h"
 #include "SharedTables.h"
 #include "engine/Line.h"
 #include "engine/LineFilterStage.h"

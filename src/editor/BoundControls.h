@@ -3,7 +3,7 @@
 // Controls bound to a parameter. Each control owns its attachment: C++ destroys a class's members before
 // its bases, so the attachment always goes before the control it binds, whoever owns the control.
 
-#include "../MyLookAndFeel.h"
+#include "MyLookAndFeel.h"
 #include "ValueReadout.h"
 
 #include <memory>

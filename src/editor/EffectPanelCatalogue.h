@@ -3,7 +3,7 @@
 // The effect parameter panels as the catalogue of effects lists them: entry i of effectPanelFactories
 // builds the panel of EFFECT choice i, and effectNumber<Panel>() is that i for a panel class.
 
-#include "../AllOtherEffectsPanel.h"
+#include "AllOtherEffectsPanel.h"
 #include "../effects/EffectCatalogue.h"
 
 #include <array>

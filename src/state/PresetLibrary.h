@@ -3,7 +3,7 @@
 // The presets an instance shows its editor and its host, kept in the presets file that every instance,
 // in this process or another, reads and writes.
 
-#include "../PresetFunctions.h"
+#include "PresetFunctions.h"
 
 #include <atomic>
 #include <optional>

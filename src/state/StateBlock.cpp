@@ -1,6 +1,6 @@
 #include "StateBlock.h"
 
-#include "../PresetFunctions.h"
+#include "PresetFunctions.h"
 
 #include <unordered_map>
 

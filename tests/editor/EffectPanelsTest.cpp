@@ -1,7 +1,7 @@
 // The effect panels at the host's column size (115 by 245): bounds worked out by hand from the slot rules
 // (inner width 95, half 47, a 30 strip, rows of 53 from y 30), knob swaps, "Rand", selection and painting.
 
-#include "AllOtherEffectsPanel.h"
+#include "editor/AllOtherEffectsPanel.h"
 #include "EditorFixture.h"
 #include "state/ParameterLayout.h"
 

@@ -1,6 +1,6 @@
 // The filter panel at 340 by 270, its response curve against the ladder formula and the graphs' drags.
 
-#include "FilterPanel.h"
+#include "editor/FilterPanel.h"
 #include "EditorFixture.h"
 #include "state/ParameterLayout.h"
 

@@ -1,7 +1,7 @@
 // The knob face: a narrow wedge at the angle of the value on a 270-degree arc open at the bottom, in the
 // thumb colour, or grey when the knob is disabled.
 
-#include "MyLookAndFeel.h"
+#include "editor/MyLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "EditorFixture.h"
 #include "EngineRig.h"
-#include "EffectModulationPanel.h"
+#include "editor/EffectModulationPanel.h"
 #include "editor/GlobalPanel.h"
 
 namespace

@@ -2,7 +2,7 @@
 // AddressSanitizer and UndefinedBehaviorSanitizer, so any out-of-bounds access or overflow fails it.
 
 #include "PluginProcessor.h"
-#include "PresetFunctions.h"
+#include "state/PresetFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "AudioThread.h"
 #include "DrawnPatterns.h"
-#include "EffectModulationPanel.h"
+#include "editor/EffectModulationPanel.h"
 #include "HeldLineRig.h"
 
 #include <gtest/gtest.h>

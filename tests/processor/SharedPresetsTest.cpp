@@ -3,7 +3,7 @@
 
 #include "AllocationCounter.h"
 #include "PluginProcessor.h"
-#include "PresetFunctions.h"
+#include "state/PresetFunctions.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "HostSpy.h"
 #include "PluginProcessor.h"
-#include "PresetFunctions.h"
+#include "state/PresetFunctions.h"
 #include "ProcessorHarness.h"
 #include "EngineRig.h"
 #include "DrawnPatterns.h"

@@ -1,4 +1,4 @@
-#include "PresetFunctions.h"
+#include "state/PresetFunctions.h"
 
 #include <gtest/gtest.h>
 

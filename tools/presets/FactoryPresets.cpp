@@ -2,7 +2,7 @@
 // parameters' defaults and states only what makes it itself.
 
 #include "state/ParameterLayout.h"
-#include "PresetFunctions.h"
+#include "state/PresetFunctions.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #include "MyLookAndFeel.h"
 
-#include "editor/ValueReadout.h"
+#include "ValueReadout.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "AllOtherEffectsPanel.h"
-#include "editor/EffectPanelCatalogue.h"
-#include "state/ParameterLayout.h"
+#include "EffectPanelCatalogue.h"
+#include "../state/ParameterLayout.h"
 
 //==============================================================================
 NoEffectPanel::NoEffectPanel(BramblewayAudioProcessor& processorToUse, int lineToUse)

@@ -1,5 +1,5 @@
 #include "PresetFunctions.h"
-#include "state/ParameterLayout.h"
+#include "ParameterLayout.h"
 
 #include <cmath>
 #include <cstring>

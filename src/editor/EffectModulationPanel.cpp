@@ -1,6 +1,6 @@
 #include "EffectModulationPanel.h"
-#include "editor/EffectPanelCatalogue.h"
-#include "state/ParameterLayout.h"
+#include "EffectPanelCatalogue.h"
+#include "../state/ParameterLayout.h"
 
 #include <cmath>
 #include <functional>

@@ -3,9 +3,9 @@
 // The line filter's panel: knobs for the filter, its envelope and its LFO, and two small graphs that
 // draw the filter's response and the envelope and let the user drag them.
 
-#include "editor/BoundControls.h"
-#include "PluginProcessor.h"
-#include "editor/EditorSession.h"
+#include "BoundControls.h"
+#include "../PluginProcessor.h"
+#include "EditorSession.h"
 
 #include <atomic>
 #include <functional>

@@ -2,7 +2,7 @@
 
 // The per-line effect parameter panels, one class per effect, built from one shared base.
 
-#include "editor/EffectParameterPanel.h"
+#include "EffectParameterPanel.h"
 
 class NoEffectPanel : public juce::Component
 {

@@ -1,5 +1,5 @@
 #include "EffectsPanel.h"
-#include "editor/EffectPanelCatalogue.h"
+#include "EffectPanelCatalogue.h"
 
 namespace
 {

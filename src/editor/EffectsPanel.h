@@ -5,10 +5,10 @@
 
 #include "AllOtherEffectsPanel.h"
 #include "FilterPanel.h"
-#include "editor/GlobalPanel.h"
+#include "GlobalPanel.h"
 #include "MyLookAndFeel.h"
-#include "PluginProcessor.h"
-#include "editor/EditorSession.h"
+#include "../PluginProcessor.h"
+#include "EditorSession.h"
 
 #include <array>
 #include <memory>

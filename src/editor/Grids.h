@@ -3,11 +3,11 @@
 // One grid row per line: the line's blocks, its own controls, the envelope and playhead strip above the
 // blocks and a level meter.
 
-#include "editor/BoundControls.h"
-#include "editor/GridColumns.h"
-#include "PluginProcessor.h"
-#include "editor/EditorSession.h"
-#include "editor/StepBlock.h"
+#include "BoundControls.h"
+#include "GridColumns.h"
+#include "../PluginProcessor.h"
+#include "EditorSession.h"
+#include "StepBlock.h"
 
 #include <array>
 #include <functional>

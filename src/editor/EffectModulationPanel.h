@@ -5,8 +5,8 @@
 
 #include "AllOtherEffectsPanel.h"
 #include "FilterPanel.h"
-#include "PluginProcessor.h"
-#include "editor/EditorSession.h"
+#include "../PluginProcessor.h"
+#include "EditorSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

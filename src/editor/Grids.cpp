@@ -1,5 +1,5 @@
 #include "Grids.h"
-#include "editor/LineMenu.h"
+#include "LineMenu.h"
 
 #include <cmath>
 

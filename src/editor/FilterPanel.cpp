@@ -1,7 +1,7 @@
 #include "FilterPanel.h"
 #include "AllOtherEffectsPanel.h"
-#include "Filter.h"
-#include "state/ParameterLayout.h"
+#include "../Filter.h"
+#include "../state/ParameterLayout.h"
 
 #include <cmath>
 

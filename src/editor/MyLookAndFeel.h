@@ -2,7 +2,7 @@
 
 // How the editor's controls look. The colour constants live in SharedTables.h.
 
-#include "SharedTables.h"
+#include "../SharedTables.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
