@@ -1,6 +1,6 @@
 #include "FilterPanel.h"
 #include "AllOtherEffectsPanel.h"
-#include "../Filter.h"
+#include "../dsp/Filter.h"
 #include "../state/ParameterLayout.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // transport, the state the sequencer shares with it and the line's settings. Effects never see the
 // processor, so each one can be read, prepared and tested on its own.
 
-#include "../engine/MyLfo.h"
+#include "../dsp/MyLfo.h"
 #include "../SharedTables.h"
 #include "LineRingBuffer.h"
 

@@ -2,7 +2,7 @@
 
 // Runs a block through one Filter per channel, for the decimator and "DISTORTION".
 
-#include "../Filter.h"
+#include "../dsp/Filter.h"
 #include "../SharedTables.h"
 #include "Shapers.h"
 

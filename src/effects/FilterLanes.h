@@ -3,7 +3,7 @@
 // The line filters of several lines run side by side: a line's two channels share one SSE2 register and
 // the lines' recursions interleave, so no single filter's chain of dependent operations sets the pace.
 
-#include "../Filter.h"
+#include "../dsp/Filter.h"
 
 // One line's work for a block: its two filters (channel 0, channel 1), the cutoff offset of every sample
 // and the two channels it filters in place.

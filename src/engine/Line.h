@@ -6,8 +6,8 @@
 // lineRingBuffers[n] lines[n].ringBuffer, filterEnvelopes[n] lines[n].filterEnvelope; stepMarkers,
 // lineFilters and lfos keep their names.
 
-#include "../Filter.h"
-#include "MyLfo.h"
+#include "../dsp/Filter.h"
+#include "../dsp/MyLfo.h"
 #include "../SharedTables.h"
 #include "../effects/EffectContext.h"
 #include "../effects/LineEffects.h"

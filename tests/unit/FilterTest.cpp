@@ -1,4 +1,4 @@
-#include "Filter.h"
+#include "dsp/Filter.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>

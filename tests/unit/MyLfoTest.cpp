@@ -1,4 +1,4 @@
-#include "engine/MyLfo.h"
+#include "dsp/MyLfo.h"
 #include "SharedTables.h"
 #include "SongLfoModel.h"
 
