@@ -620,6 +620,36 @@ bool BramblewayAudioProcessor::isShowingPatternOnThisThread() const noexcept
     return mirroringThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
+const juce::Array<juce::AudioProcessorParameter*>& BramblewayAudioProcessor::editedParameters() const
+{
+    return getParameters();
+}
+
+const EditTarget::Curves& BramblewayAudioProcessor::editedCurves() const
+{
+    return lineAutomation;
+}
+
+const engine::PatternStore& BramblewayAudioProcessor::editedPatterns() const
+{
+    return patterns;
+}
+
+bool BramblewayAudioProcessor::isShowingPattern() const
+{
+    return isShowingPatternOnThisThread();
+}
+
+void BramblewayAudioProcessor::restoreCurves(const std::function<void(Curves&)>& edit)
+{
+    editLineAutomationAndTellHost(edit);
+}
+
+void BramblewayAudioProcessor::restorePatterns(const std::function<void(engine::PatternStore&)>& edit)
+{
+    editPatternsAndTellHost(edit);
+}
+
 int BramblewayAudioProcessor::barsPerRestart() const
 {
     return juce::jlimit(1, numBlocks, (int) globalRestncBar->load(std::memory_order_relaxed));

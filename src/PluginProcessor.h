@@ -30,7 +30,8 @@ class BramblewayAudioProcessor : public juce::AudioProcessor,
                                  protected AutomationSource,
                                  private juce::Timer,
                                  private DisplayState,
-                                 private PresetTarget
+                                 private PresetTarget,
+                                 private EditTarget
 {
 public:
     BramblewayAudioProcessor();
@@ -289,6 +290,13 @@ private:
     // ProcessorState.cpp
     BramblewayProgram capturePreset(const juce::String& name) override;
     void applyPreset(const BramblewayProgram& program, int number) override;
+    // For the undo history.
+    const juce::Array<juce::AudioProcessorParameter*>& editedParameters() const override;
+    const Curves& editedCurves() const override;
+    const engine::PatternStore& editedPatterns() const override;
+    bool isShowingPattern() const override;
+    void restoreCurves(const std::function<void(Curves&)>& edit) override;
+    void restorePatterns(const std::function<void(engine::PatternStore&)>& edit) override;
 
     // A part of the host's block, start samples into it, of a block total samples long.
     struct Slice

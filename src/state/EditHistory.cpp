@@ -1,5 +1,5 @@
 #include "EditHistory.h"
-#include "../PluginProcessor.h"
+#include "ParameterLayout.h"
 
 namespace
 {
@@ -73,20 +73,20 @@ private:
     bool recorded = false;
 };
 
-EditHistory::EditHistory(BramblewayAudioProcessor& processorToUse)
-    : processor(processorToUse), manager(historyBytes, stepsAlwaysKept)
+EditHistory::EditHistory(EditTarget& targetToUse)
+    : target(targetToUse), manager(historyBytes, stepsAlwaysKept)
 {
 }
 
 EditHistory::~EditHistory()
 {
-    for (auto* parameter : processor.getParameters())
+    for (auto* parameter : target.editedParameters())
         parameter->removeListener(this);
 }
 
 void EditHistory::listenToParameters()
 {
-    for (auto* parameter : processor.getParameters())
+    for (auto* parameter : target.editedParameters())
         parameter->addListener(this);
 }
 
@@ -99,14 +99,14 @@ void EditHistory::open()
         return;
     }
 
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = target.editedParameters();
     valuesBefore.resize((size_t) parameters.size());
     for (int i = 0; i < parameters.size(); ++i)
         valuesBefore[(size_t) i] = parameters[i]->getValue();
     touched.assign((size_t) parameters.size(), false);
-    curvesBefore = processor.lineAutomation;
-    stepsBefore = processor.stepStore().contents();
-    seedBefore = processor.seed();
+    curvesBefore = target.editedCurves();
+    stepsBefore = target.editedPatterns().contents();
+    seedBefore = target.editedPatterns().seed();
     stepThread.store(juce::Thread::getCurrentThreadId());
     openSteps.store(1);
 }
@@ -120,7 +120,7 @@ void EditHistory::close()
 void EditHistory::record()
 {
     Action::Changes changes;
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = target.editedParameters();
     // A block parameter's change is kept as the change of its step in its pattern, which undo puts back
     // whichever pattern is shown by then.
     for (int i = 0; i < parameters.size(); ++i)
@@ -131,13 +131,12 @@ void EditHistory::record()
     for (int line = 0; line < numLines; ++line)
     {
         const auto& before = curvesBefore[(size_t) line];
-        const auto& now = processor.lineAutomation[(size_t) line];
+        const auto& now = target.editedCurves()[(size_t) line];
         for (size_t stem = 0; stem < now.size() && stem < before.size(); ++stem)
             if (now[stem] != before[stem])
                 changes.curves.push_back({line, (int) stem, before[stem], now[stem]});
-
     }
-    const auto stepsNow = processor.stepStore().contents();
+    const auto stepsNow = target.editedPatterns().contents();
     for (int pattern = 0; pattern < engine::PatternStore::numPatterns; ++pattern)
         for (int line = 0; line < numLines; ++line)
             for (int step = 0; step < numBlocks; ++step)
@@ -145,8 +144,8 @@ void EditHistory::record()
                     &now = stepsNow[(size_t) pattern][(size_t) line][(size_t) step];
                     now != before)
                     changes.steps.push_back({pattern, line, step, before, now});
-    if (processor.seed() != seedBefore)
-        changes.seed = SeedChange{seedBefore, processor.seed()};
+    if (const auto seedNow = target.editedPatterns().seed(); seedNow != seedBefore)
+        changes.seed = SeedChange{seedBefore, seedNow};
 
     if (changes.empty())
         return;
@@ -182,7 +181,7 @@ void EditHistory::clear()
 void EditHistory::restore(const std::vector<ParameterChange>& changes, bool after)
 {
     const Unrecorded quiet(*this);
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = target.editedParameters();
     for (const auto& change : changes)
     {
         auto* parameter = parameters[change.index];
@@ -196,7 +195,7 @@ void EditHistory::restore(const std::vector<CurveChange>& changes, bool after)
 {
     if (changes.empty())
         return;
-    processor.editLineAutomationAndTellHost(
+    target.restoreCurves(
         [&changes, after](auto& lines)
         {
             for (const auto& change : changes)
@@ -211,7 +210,7 @@ void EditHistory::restore(const std::vector<StepChange>& steps, const std::optio
 {
     if (steps.empty() && !seed)
         return;
-    processor.editPatternsAndTellHost(
+    target.restorePatterns(
         [&](engine::PatternStore& store)
         {
             for (const auto& change : steps)
@@ -227,7 +226,7 @@ void EditHistory::parameterValueChanged(int parameterIndex, float)
     // message manager which thread this is would take its lock. A pattern shown in the block parameters
     // is no edit of them.
     if (openSteps.load() > 0 && juce::Thread::getCurrentThreadId() == stepThread.load() &&
-        !processor.isShowingPatternOnThisThread())
+        !target.isShowingPattern())
         touched[(size_t) parameterIndex] = true;
 }
 

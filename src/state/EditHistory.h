@@ -18,12 +18,29 @@
 #include <optional>
 #include <vector>
 
-class BramblewayAudioProcessor;
+// What the history watches and puts back: an instance's parameters, its automation lines, and its patterns
+// with the seed.
+class EditTarget
+{
+public:
+    using Curves = std::array<std::vector<AutomationLine>, numLines>;
+
+    virtual ~EditTarget() = default;
+
+    virtual const juce::Array<juce::AudioProcessorParameter*>& editedParameters() const = 0;
+    virtual const Curves& editedCurves() const = 0;
+    virtual const engine::PatternStore& editedPatterns() const = 0;
+    // Whether the calling thread is showing a pattern in the block parameters: their changes are no edits.
+    virtual bool isShowingPattern() const = 0;
+    // Each runs edit on what it names, and tells the host that the project changed.
+    virtual void restoreCurves(const std::function<void(Curves&)>& edit) = 0;
+    virtual void restorePatterns(const std::function<void(engine::PatternStore&)>& edit) = 0;
+};
 
 class EditHistory : private juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit EditHistory(BramblewayAudioProcessor& processor);
+    explicit EditHistory(EditTarget& target);
     ~EditHistory() override;
 
     // Called once the processor has made its parameters.
@@ -100,7 +117,7 @@ private:
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
 
-    BramblewayAudioProcessor& processor;
+    EditTarget& target;
     juce::UndoManager manager;
 
     // Read on any thread that changes a parameter, without a lock: the audio thread asks whether it is the
@@ -113,7 +130,7 @@ private:
     int unrecorded = 0;
     std::vector<float> valuesBefore;
     std::vector<bool> touched;
-    std::array<std::vector<AutomationLine>, numLines> curvesBefore;
+    EditTarget::Curves curvesBefore;
     engine::PatternStore::Contents stepsBefore{};
     std::uint64_t seedBefore = 0;
 };
