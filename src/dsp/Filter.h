@@ -9,8 +9,9 @@
 class Filter
 {
 public:
-    // The cutoff as the filter takes it, a fraction of 20 kHz, from a CutOff setting in hertz.
-    static double cutoffFraction(float hertz) { return (double) (hertz / 20000.0f); }
+    // The cutoff as the filter takes it, a fraction of 20 kHz, from a cutoff setting in hertz. In single
+    // precision, as the settings are: the decimator and the second distortion add automation to it there.
+    static float cutoffFraction(float hertz) { return hertz / 20000.0f; }
 
     // A value at or below 0.001 keeps the previous cutoff.
     void setCutoff(double newCutoff);

@@ -8,7 +8,7 @@ void DecimatorEffect::process(EffectContext& context)
     const int numSamples = context.numSamples;
     const int numChannels = context.numChannels;
     const float cutoff = juce::jlimit(0.0f, 1.0f,
-                                      settings.live(Stem::CUTOFFDECIMATOR) / 20000.0f +
+                                      Filter::cutoffFraction(settings.live(Stem::CUTOFFDECIMATOR)) +
                                           settings.automation(Stem::CUTOFFDECIMATOR).first);
     for (auto& filter : filters)
         filter.setCutoff((double) cutoff);

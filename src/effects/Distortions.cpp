@@ -64,7 +64,7 @@ void DistortionEffect::process(EffectContext& context)
     drive.setTargetValue(settings.modulated(Stem::DISTDRIVE2, 25.0f, 0.0f, 25.0f));
     threshold.setTargetValue(settings.modulated(Stem::DISTTRESHOLD2, 1.0f, 0.0f, 1.0f));
     cutoff.setTargetValue(juce::jlimit(0.0f, 1.0f,
-                                       settings.live(Stem::DISTCUTOFF2) / 20000.0f +
+                                       Filter::cutoffFraction(settings.live(Stem::DISTCUTOFF2)) +
                                            settings.automation(Stem::DISTCUTOFF2).first));
 
     state.mode = (int) settings.live(Stem::DISTMODE2);
