@@ -85,14 +85,14 @@ private:
 namespace tempo
 {
 // syncValues are fractions of a whole note, four quarter notes.
-inline double syncedLfoQuarters(int syncIndex)
+inline double syncedQuarters(int syncIndex)
 {
     return syncValues[syncIndex] * 4.0;
 }
 
 inline float syncedLfoHz(float bpm, int syncIndex)
 {
-    return (float) ((double) bpm / (syncedLfoQuarters(syncIndex) * 60.0));
+    return (float) ((double) bpm / (syncedQuarters(syncIndex) * 60.0));
 }
 
 // An LFO synced to the choice for this block: at the tempo's rate and, while the lines follow the song, at
@@ -101,14 +101,14 @@ inline void syncLfo(MyLfo& lfo, int syncIndex, int wave, float bpm, std::optiona
 {
     const float hz = syncedLfoHz(bpm, syncIndex);
     if (song)
-        lfo.followSong(hz, wave, *song, syncedLfoQuarters(syncIndex));
+        lfo.followSong(hz, wave, *song, syncedQuarters(syncIndex));
     else
         lfo.update(hz, wave);
 }
 
 inline float syncedDelaySeconds(float bpm, int syncIndex)
 {
-    return (float) (syncValues[syncIndex] * 4.0 / (double) (bpm / 60.0f));
+    return (float) (syncedQuarters(syncIndex) / (double) (bpm / 60.0f));
 }
 
 // 2^(1/12), for cents of fine tuning.
