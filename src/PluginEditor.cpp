@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "editor/EditorScale.h"
 #include "editor/ValueReadout.h"
 
 #include <algorithm>

@@ -3,7 +3,6 @@
 #include "engine/AutomationLine.h"
 #include "engine/DisplayState.h"
 #include "state/EditHistory.h"
-#include "editor/EditorScale.h"
 #include "state/ParameterLayout.h"
 #include "state/PresetFunctions.h"
 #include "SharedTables.h"

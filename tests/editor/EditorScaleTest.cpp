@@ -3,6 +3,7 @@
 
 #include "EditorFixture.h"
 #include "EngineDisplay.h"
+#include "editor/EditorScale.h"
 
 #include <functional>
 #include <map>

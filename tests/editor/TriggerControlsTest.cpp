@@ -3,6 +3,7 @@
 
 #include "EditorFixture.h"
 #include "EngineRig.h"
+#include "editor/EditorScale.h"
 #include "editor/EffectModulationPanel.h"
 #include "editor/GlobalPanel.h"
 
