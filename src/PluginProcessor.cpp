@@ -40,11 +40,6 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
             mirrorBlock(line, block, blockValue(line, block));
     savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
 
-#define BRAMBLEWAY_ROUTINE_POINTER(Effect, routine, ...) &BramblewayAudioProcessor::routine,
-    effectRoutines = {BRAMBLEWAY_EFFECTS(BRAMBLEWAY_ROUTINE_POINTER)};
-#undef BRAMBLEWAY_ROUTINE_POINTER
-    jassert((int) effectRoutines.size() == numEffectTypes);
-
     for (int line = 0; line < numLines; ++line)
     {
         auto& owner = lines[(size_t) line];
@@ -404,7 +399,7 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
         blockAutomation.positions[(size_t) line] = automationPositionOf(line);
 
     lineFilterStage.run(lines, audio, false);
-    runEffects(buffer, midi);
+    runEffects();
     lineFilterStage.run(lines, audio, true);
     mixer.mix(
         buffer, lines, audio,
@@ -656,28 +651,16 @@ int BramblewayAudioProcessor::barsPerRestart() const
     return juce::jlimit(1, numBlocks, (int) globalRestncBar->load(std::memory_order_relaxed));
 }
 
-void BramblewayAudioProcessor::runEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+// Each line runs the effect its EFFECT choice names in the catalogue (processBlockReverb, ...); a line
+// that holds no sound only keeps its effect's time.
+void BramblewayAudioProcessor::runEffects()
 {
     for (auto& line : lines)
-    {
         if (line.idle)
-        {
             line.keepEffectTime(audio);
-            continue;
-        }
-        (this->*activeEffectRoutines(line.number()))(buffer, midi, line.number());
-        if (activeEffectRoutines(line.number()) != &BramblewayAudioProcessor::processBlockEmpty)
-            line.sanitise(audio.numSamples);
-    }
+        else
+            line.runEffect(audio);
 }
-
-#define BRAMBLEWAY_EFFECT_ROUTINE(Effect, routine, ...)                                                      \
-    void BramblewayAudioProcessor::routine(juce::AudioBuffer<float>&, juce::MidiBuffer&, int line)           \
-    {                                                                                                        \
-        runEffect<Effect>(line);                                                                             \
-    }
-BRAMBLEWAY_EFFECTS(BRAMBLEWAY_EFFECT_ROUTINE)
-#undef BRAMBLEWAY_EFFECT_ROUTINE
 
 void BramblewayAudioProcessor::setAdsrUpdate(int line)
 {

@@ -204,24 +204,6 @@ protected:
     std::pair<float, float> modulationAt(int paramIndex, int line, bool readable, float position);
     float automationPositionOf(int line) const;
 
-    // Effect routines: each rewrites its line's buffer in place.
-    using EffectRoutine = void (BramblewayAudioProcessor::*)(juce::AudioBuffer<float>&, juce::MidiBuffer&,
-                                                             int);
-
-    // processBlockEmpty, processBlockReverb, processBlockDleay, ...: one per entry of the catalogue, named
-    // by its routine column; each runs the line's effect of that entry.
-#define BRAMBLEWAY_DECLARE_ROUTINE(Effect, routine, ...)                                                     \
-    void routine(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    BRAMBLEWAY_EFFECTS(BRAMBLEWAY_DECLARE_ROUTINE)
-#undef BRAMBLEWAY_DECLARE_ROUTINE
-
-    // By EFFECT choice.
-    std::vector<EffectRoutine> effectRoutines;
-    EffectRoutine activeEffectRoutines(int line) const
-    {
-        return effectRoutines[lines[(size_t) line].effectIndex];
-    }
-
     // The engine: five lines, and the stages that work on them in turn.
     engine::AudioBlock audio;
     engine::Lines lines;
@@ -230,10 +212,7 @@ protected:
     engine::Mixer mixer{*this};
 
     // The patterns themselves, which the engine plays.
-    engine::PatternStore& patternStore() noexcept
-    {
-        return patterns;
-    }
+    engine::PatternStore& patternStore() noexcept { return patterns; }
 
     // While a thread shows the pattern selected for editing in the block parameters, the changes it makes
     // to them come from that pattern and are not written back into it; changes from other threads (host
@@ -250,10 +229,7 @@ protected:
     };
 
     // For tests: off, every line is processed in full, idle or not.
-    void setIdleSkipping(bool enabled) noexcept
-    {
-        idleSkipping = enabled;
-    }
+    void setIdleSkipping(bool enabled) noexcept { idleSkipping = enabled; }
 
 private:
     static BusesProperties busesFor(WrapperType wrapper);
@@ -319,13 +295,7 @@ private:
     int barsPerRestart() const;
     engine::PatternRequest patternRequest(PatternNote note);
     void followPlayingPattern();
-    void runEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    template <typename Effect> void runEffect(int line)
-    {
-        auto& owner = lines[(size_t) line];
-        auto context = owner.effectContext(audio);
-        std::get<Effect>(owner.effects).process(context);
-    }
+    void runEffects();
 
     std::unique_ptr<EditorSession> session;
     EditHistory editHistory{*this};

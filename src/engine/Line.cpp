@@ -142,6 +142,20 @@ EffectContext Line::effectContext(const AudioBlock& audio)
             lfos,          settings(),         audio.song};
 }
 
+void Line::runEffect(const AudioBlock& audio)
+{
+    auto context = effectContext(audio);
+    visitActiveEffect(*this,
+                      [this, &context, &audio](auto& effect)
+                      {
+                          effect.process(context);
+                          // An effect that misbehaves must not poison the stages after it; the empty
+                          // routine leaves the gated input as the sequencer wrote it.
+                          if constexpr (!std::is_same_v<std::decay_t<decltype(effect)>, NoEffect>)
+                              sanitise(audio.numSamples);
+                      });
+}
+
 void Line::keepEffectTime(const AudioBlock& audio)
 {
     auto context = effectContext(audio);

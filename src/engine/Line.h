@@ -113,6 +113,8 @@ public:
     void requestEnvelopeUpdate() noexcept { envelopeUpdateRequested.store(true, std::memory_order_relaxed); }
 
     EffectContext effectContext(const AudioBlock& audio);
+    // Runs the effect the line plays now over its buffer.
+    void runEffect(const AudioBlock& audio);
     // Of an effect at rest on a silent line, only its time-keeping runs.
     void keepEffectTime(const AudioBlock& audio);
     // Nothing the line heard can still sound.
