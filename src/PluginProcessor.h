@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/AutomationLine.h"
 #include "engine/DisplayState.h"
 #include "state/EditHistory.h"
 #include "state/ParameterLayout.h"
@@ -26,7 +25,6 @@ class EditorSession;
 // The engine writes its display state under the state's own names; the editor reads it through display().
 class BramblewayAudioProcessor : public juce::AudioProcessor,
                                  public juce::AudioProcessorValueTreeState::Listener,
-                                 protected AutomationSource,
                                  private juce::Timer,
                                  private DisplayState,
                                  private PresetTarget,
@@ -116,11 +114,12 @@ public:
     void initLineAutomation(int line);
     // The same from the editor ("Clear Automation", "Reset All"), through editLineAutomationAndTellHost.
     void initLineAutomationAndTellHost(int line);
-    // Runs edit(lineAutomation) under the lock; for the message thread.
+    // Runs edit(table) on every line's curves, [line][stem], under the lock.
     template <typename Edit> void editLineAutomation(Edit&& edit)
     {
         const juce::SpinLock::ScopedLockType lock(lineAutomationLock);
-        edit(lineAutomation);
+        auto table = curvesTable();
+        edit(table);
     }
     // Every edit the editor makes goes this way: no parameter shows a curve, so the host is told that the
     // project changed.
@@ -129,10 +128,16 @@ public:
         editLineAutomation(std::forward<Edit>(edit));
         tellHostStateChanged();
     }
+    // A copy of every line's curves, taken under the lock; for any thread.
+    Curves automationCurves() const;
+    // A line's curves, by stem; message thread only, which alone edits them without another thread
+    // holding the lock.
+    const std::vector<AutomationLine>& automationLines(int line) const
+    {
+        return lines[(size_t) line].automation.curves;
+    }
     // Marks the project as modified in the host after a change no parameter shows.
     void tellHostStateChanged();
-
-    std::array<std::vector<AutomationLine>, numLines> lineAutomation;
 
     //==================================================================================================
     // Step values and the seed for chance, which no parameter holds, in the pattern selected for editing.
@@ -185,25 +190,6 @@ public:
 protected:
     // The engine's own state, the audio thread's once prepared: nothing in the editor can name it.
 
-    // The automation value now and the one the previous call for this line and index returned; audio thread
-    // only. While the lines are being edited it answers the previous value twice and remembers nothing.
-    std::pair<float, float> calculateEffectModulation(int paramIndex, int line) override;
-
-    // What calculateEffectModulation answered last, per line and stem.
-    std::array<std::array<float, numStems>, numLines> lastModulationValues{};
-
-    // While a block's lines are filtered, run through their effects and mixed, the lock has been tried
-    // once for all their automation reads, and each line's position in its cycle no longer moves.
-    struct BlockAutomation
-    {
-        bool active = false;
-        bool readable = false;
-        std::array<float, numLines> positions{};
-    };
-    BlockAutomation blockAutomation;
-    std::pair<float, float> modulationAt(int paramIndex, int line, bool readable, float position);
-    float automationPositionOf(int line) const;
-
     // The engine: five lines, and the stages that work on them in turn.
     engine::AudioBlock audio;
     engine::Lines lines;
@@ -254,7 +240,7 @@ private:
     void setParameterPlain(const juce::String& id, float plainValue);
     // For changes a user makes, which a host in touch or write mode records.
     void setParameterPlainInGesture(const juce::String& id, float plainValue);
-    static void flattenLines(std::vector<AutomationLine>& curves);
+    CurvesTable curvesTable();
     // replaceState skips a parameter whose plain value equals the stored one, which leaves an on/off
     // parameter at any in-between value a host sent: every parameter the state names is set exactly.
     void matchParametersToState();
@@ -267,10 +253,10 @@ private:
     void applyPreset(const BramblewayProgram& program, int number) override;
     // For the undo history.
     const juce::Array<juce::AudioProcessorParameter*>& editedParameters() const override;
-    const Curves& editedCurves() const override;
+    Curves editedCurves() const override;
     const engine::PatternStore& editedPatterns() const override;
     bool isShowingPattern() const override;
-    void restoreCurves(const std::function<void(Curves&)>& edit) override;
+    void restoreCurves(const std::function<void(const CurvesTable&)>& edit) override;
     void restorePatterns(const std::function<void(engine::PatternStore&)>& edit) override;
 
     // A part of the host's block, start samples into it, of a block total samples long.
@@ -331,7 +317,7 @@ private:
     };
     std::array<ListenedIDs, numLines> listenedIDs;
 
-    juce::SpinLock lineAutomationLock;
+    mutable juce::SpinLock lineAutomationLock;
 
     PresetLibrary presetLibrary;
 

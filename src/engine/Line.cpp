@@ -34,7 +34,6 @@ void Line::bind(int lineIndex, const LineSources& sources)
 {
     index = lineIndex;
     values = &sources.stemValues;
-    automation = &sources.automation;
     patterns = &sources.patterns;
     swingPercent = &sources.swing;
     triggerModeChoice = &sources.triggerMode;
@@ -140,6 +139,11 @@ EffectContext Line::effectContext(const AudioBlock& audio)
     return {buffer,        audio.numSamples,   audio.numChannels, audio.sampleRate,   audio.bpm,
             audio.playing, gate.blockLength(), stepMarkers,       repeaterOneMarkers, ringBuffer,
             lfos,          settings(),         audio.song};
+}
+
+void Line::readAutomation(bool readable) noexcept
+{
+    automation.beginBlock(readable, automationPosition(clock.lineSampleCounter(), clock.lineLengthSamples()));
 }
 
 void Line::runEffect(const AudioBlock& audio)

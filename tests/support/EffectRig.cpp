@@ -26,12 +26,6 @@ Channels runInBlocks(juce::AudioBuffer<float>& buffer, juce::int64 samples, cons
     return out;
 }
 
-std::pair<float, float> FlatAutomation::calculateEffectModulation(int stem, int)
-{
-    const float value = values[(size_t) stem];
-    return {value, std::exchange(previous[(size_t) stem], value)};
-}
-
 EffectRig::EffectRig(int effectTypeToRun, double rate, int blockSize, int lineToRun)
     : effectType(effectTypeToRun), sampleRate(rate), preparedBlockSize(blockSize), line(lineToRun)
 {
@@ -47,8 +41,18 @@ EffectRig::EffectRig(int effectTypeToRun, double rate, int blockSize, int lineTo
         set(spec.stem, parameter.convertFrom0to1(parameter.getDefaultValue()));
     }
 
-    engineLine.bind(line, {stemValues, automation, patterns, swing, triggerMode});
+    engineLine.bind(line, {stemValues, patterns, swing, triggerMode});
     engineLine.prepare({sampleRate, (juce::uint32) blockSize, (juce::uint32) maxChannels});
+    engineLine.automation.flatten();
+    // The rig never runs a cycle: its line reads its flat curves in the middle of one.
+    engineLine.automation.beginBlock(true, 0.5f);
+}
+
+void EffectRig::automate(int stem, float m)
+{
+    // A height y reads as 1 - 2y: m exactly for the dyadic values tests draw.
+    const float y = 0.5f - 0.5f * m;
+    engineLine.automation.curves[(size_t) stem] = {{0.0f, y}, {1.0f, y}};
 }
 
 void EffectRig::set(int stem, float plain)
@@ -81,8 +85,7 @@ EffectRig::Channels EffectRig::runChannels(juce::int64 samples, const Signal& in
 void EffectRig::process(int numSamples, int numChannels)
 {
     engineLine.gate.setTiming(blockLength, 0.0f, 0.0f, blockLength);
-    auto context =
-        engineLine.effectContext({numSamples, numChannels, sampleRate, bpm, playing, song});
+    auto context = engineLine.effectContext({numSamples, numChannels, sampleRate, bpm, playing, song});
     visitEffect(engineLine.effects, (size_t) effectType,
                 [&context](auto& effect) { effect.process(context); });
 }

@@ -11,8 +11,6 @@ class OpenProcessor : public BramblewayAudioProcessor
 public:
     using BramblewayAudioProcessor::BramblewayAudioProcessor;
 
-    using BramblewayAudioProcessor::calculateEffectModulation;
-
     using BramblewayAudioProcessor::audio;
     using BramblewayAudioProcessor::lineFilterStage;
     using BramblewayAudioProcessor::lines;
