@@ -46,7 +46,4 @@ public:
 private:
     std::vector<std::pair<juce::int64, juce::MidiMessage>> midiQueue;
 };
-
-// Sample indices where a gate opens: non-zero after zero (or at the start).
-std::vector<juce::int64> gateOpenings(const std::vector<float>& gate);
 } // namespace testing_support
