@@ -5,7 +5,8 @@
 namespace testing_support
 {
 // The processor with the engine state that tests drive or inspect brought into reach; the editor sees
-// none of it. A single effect is driven on its own by EffectRig, without a processor.
+// none of it. A single effect is driven on its own by EffectRig, and the sequencer, the line-filter stage
+// and the mixer by their stage rigs, without a processor.
 class OpenProcessor : public BramblewayAudioProcessor
 {
 public:
