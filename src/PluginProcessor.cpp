@@ -65,48 +65,46 @@ void BramblewayAudioProcessor::addParameter(std::unique_ptr<juce::RangedAudioPar
 
 void BramblewayAudioProcessor::createParameters()
 {
-    for (int line = 0; line < numLines; ++line)
+    for (const auto& description : parameterDescriptions())
     {
-        for (int block = 0; block < numBlocks; ++block)
-        {
-            addParameter(makeBlockParameter(line, block));
-            const auto id = blockParameterID(line, block);
-            blockValues[(size_t) line][(size_t) block] = parameters.getRawParameterValue(id);
-            auto& listener = blockListeners[(size_t) line][(size_t) block];
-            listener.processor = this;
-            listener.line = line;
-            listener.block = block;
-            parameters.addParameterListener(id, &listener);
-        }
-
-        for (const auto& spec : perLineParameterSpecs())
-        {
-            const auto id = lineParameterID(spec.stem, line);
-            addParameter(makeParameter(spec, id, line));
-            liveValues[(size_t) spec.stem][(size_t) line] = parameters.getRawParameterValue(id);
-
-            if (spec.stem == Stem::CHORUSDELAY || spec.stem == Stem::LINEVOLATTACK ||
-                spec.stem == Stem::LINEVOLDECAY)
-                parameters.addParameterListener(id, this);
-        }
+        addParameter(makeParameter(description));
+        bindParameter(description, parameters.getRawParameterValue(description.id));
     }
+}
 
-    for (const auto& spec : globalParameterSpecs())
-        addParameter(makeParameter(spec, valueTreeNames[spec.stem], 0));
-
-    const auto& appended = appendedParameterSpecs();
-    jassert((int) appended.size() == Appended::numStems);
-    for (int stem = 0; stem < Appended::numStems; ++stem)
-        for (int line = 0; line < (appended[(size_t) stem].perLine ? numLines : 1); ++line)
-        {
-            const auto id = appendedParameterID(stem, line);
-            addParameter(makeParameter(appended[(size_t) stem].spec, id, line));
-            appendedValues[(size_t) stem][(size_t) line] = parameters.getRawParameterValue(id);
-        }
-
-    globalRestncBar = parameters.getRawParameterValue(valueTreeNames[Stem::GlobalRestncBar]);
-    globalMixVolume = parameters.getRawParameterValue(valueTreeNames[Stem::GLOBALMIXVOLUME]);
-    globalDryWet = parameters.getRawParameterValue(valueTreeNames[Stem::GLOBALDRYWET]);
+// Where the engine and the listeners find each parameter's plain value.
+void BramblewayAudioProcessor::bindParameter(const ParameterDescription& description,
+                                             std::atomic<float>* value)
+{
+    const auto line = (size_t) description.line;
+    const auto index = (size_t) description.index;
+    switch (description.family)
+    {
+    case ParameterFamily::block:
+    {
+        blockValues[line][index] = value;
+        auto& listener = blockListeners[line][index];
+        listener.processor = this;
+        listener.line = description.line;
+        listener.block = description.index;
+        parameters.addParameterListener(description.id, &listener);
+        return;
+    }
+    case ParameterFamily::line:
+        liveValues[index][line] = value;
+        if (description.index == Stem::CHORUSDELAY || description.index == Stem::LINEVOLATTACK ||
+            description.index == Stem::LINEVOLDECAY)
+            parameters.addParameterListener(description.id, this);
+        return;
+    case ParameterFamily::global:
+        (description.index == Stem::GlobalRestncBar   ? globalRestncBar
+         : description.index == Stem::GLOBALMIXVOLUME ? globalMixVolume
+                                                      : globalDryWet) = value;
+        return;
+    case ParameterFamily::appended:
+        appendedValues[index][line] = value;
+        return;
+    }
 }
 
 bool BramblewayAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

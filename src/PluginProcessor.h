@@ -220,6 +220,7 @@ protected:
 private:
     static BusesProperties busesFor(WrapperType wrapper);
     void createParameters();
+    void bindParameter(const ParameterDescription& description, std::atomic<float>* value);
     // Every block parameter's change sets the on bit of its step in the pattern selected for editing. The
     // tree calls its listeners synchronously on whichever thread changed the parameter, the audio thread
     // included, so this writes only atomics.

@@ -77,27 +77,8 @@ void BramblewayAudioProcessor::matchParametersToState()
 BramblewayProgram BramblewayAudioProcessor::capturePreset(const juce::String& name)
 {
     BramblewayProgram program(name);
-    for (int k = 0; k < numStems; ++k)
-    {
-        if (k == Stem::block)
-        {
-            for (int line = 0; line < numLines; ++line)
-                for (int block = 0; block < numBlocks; ++block)
-                    program.blockStates[(size_t) line][(size_t) block] = (int) blockValue(line, block);
-            continue;
-        }
-        if (presets::isGlobalStem(k))
-        {
-            program.values[0][(size_t) k] = parameters.getRawParameterValue(valueTreeNames[k])->load();
-            continue;
-        }
-        for (int line = 0; line < numLines; ++line)
-            program.values[(size_t) line][(size_t) k] = liveValue(k, line);
-    }
-    for (int stem = 0; stem < Appended::numStems; ++stem)
-        for (int line = 0; line < numLines; ++line)
-            if (const auto* value = appendedValues[(size_t) stem][(size_t) line])
-                program.appendedValues[(size_t) stem][(size_t) line] = value->load();
+    for (const auto& parameter : parameterDescriptions())
+        presets::storePlainValue(program, parameter, parameters.getRawParameterValue(parameter.id)->load());
     program.steps = stepRecords::gridOf(patterns);
     program.patterns = patterns.contents();
     program.seed = patterns.seed();
@@ -115,32 +96,8 @@ BramblewayProgram BramblewayAudioProcessor::capturePreset(const juce::String& na
 void BramblewayAudioProcessor::applyPreset(const BramblewayProgram& program, int number)
 {
     savedPresetNo = number;
-
-    for (int k = 0; k < numStems; ++k)
-    {
-        if (k == Stem::block)
-        {
-            for (int line = 0; line < numLines; ++line)
-                for (int block = 0; block < numBlocks; ++block)
-                    setParameterPlain(blockParameterID(line, block),
-                                      (float) program.blockStates[(size_t) line][(size_t) block]);
-        }
-        else if (presets::isGlobalStem(k))
-        {
-            setParameterPlain(valueTreeNames[k], program.values[0][(size_t) k]);
-        }
-        else
-        {
-            for (int line = 0; line < numLines; ++line)
-                setParameterPlain(lineParameterID(k, line), program.values[(size_t) line][(size_t) k]);
-        }
-    }
-
-    for (int stem = 0; stem < Appended::numStems; ++stem)
-        for (int line = 0; line < numLines; ++line)
-            if (appendedValues[(size_t) stem][(size_t) line] != nullptr)
-                setParameterPlain(appendedParameterID(stem, line),
-                                  program.appendedValues[(size_t) stem][(size_t) line]);
+    for (const auto& parameter : parameterDescriptions())
+        setParameterPlain(parameter.id, presets::plainValueIn(program, parameter));
 
     // Every pattern replaces what the block parameters wrote into the editing one.
     patterns.setContents(program.patterns);

@@ -9,14 +9,10 @@ std::vector<juce::RangedAudioParameter*> lineParameters(BramblewayAudioProcessor
 {
     auto& tree = processor.getParameterTree();
     std::vector<juce::RangedAudioParameter*> parameters;
-    for (int block = 0; block < numBlocks; ++block)
-        parameters.push_back(tree.getParameter(blockParameterID(line, block)));
-    for (const auto& spec : perLineParameterSpecs())
-        if (spec.stem != Stem::SOLOSELECT)
-            parameters.push_back(tree.getParameter(lineParameterID(spec.stem, line)));
-    for (int stem = 0; stem < Appended::numStems; ++stem)
-        if (appendedParameterSpecs()[(size_t) stem].perLine)
-            parameters.push_back(tree.getParameter(appendedParameterID(stem, line)));
+    for (const auto& parameter : parameterDescriptions())
+        if (parameter.perLine && parameter.line == line &&
+            !(parameter.family == ParameterFamily::line && parameter.index == Stem::SOLOSELECT))
+            parameters.push_back(tree.getParameter(parameter.id));
     return parameters;
 }
 

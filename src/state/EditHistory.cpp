@@ -14,7 +14,7 @@ bool onMessageThread()
 
 bool isBlockParameter(int index)
 {
-    return index < numLines * numPerLineParameters && index % numPerLineParameters < numBlocks;
+    return parameterDescriptions()[(size_t) index].family == ParameterFamily::block;
 }
 } // namespace
 

@@ -216,8 +216,42 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterSpec& s
     return nullptr;
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeBlockParameter(int line, int block)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterDescription& description)
 {
-    const auto id = blockParameterID(line, block);
-    return std::make_unique<juce::AudioParameterBool>(juce::ParameterID{id, 1}, id, false);
+    return makeParameter(description.spec, description.id, description.line);
+}
+
+namespace
+{
+std::vector<ParameterDescription> describeParameters()
+{
+    using Family = ParameterFamily;
+    std::vector<ParameterDescription> all;
+    all.reserve(numParameters);
+    for (int line = 0; line < numLines; ++line)
+    {
+        for (int block = 0; block < numBlocks; ++block)
+            all.push_back({blockParameterID(line, block), boolean(Stem::block), Family::block, line, block});
+        for (const auto& spec : perLineParameterSpecs())
+            all.push_back({lineParameterID(spec.stem, line), spec, Family::line, line, spec.stem});
+    }
+    for (const auto& spec : globalParameterSpecs())
+        all.push_back({valueTreeNames[spec.stem], spec, Family::global, 0, spec.stem, false});
+    const auto& appended = appendedParameterSpecs();
+    for (int stem = 0; stem < (int) appended.size(); ++stem)
+    {
+        const bool perLine = appended[(size_t) stem].perLine;
+        for (int line = 0; line < (perLine ? numLines : 1); ++line)
+            all.push_back({appendedParameterID(stem, line), appended[(size_t) stem].spec, Family::appended,
+                           line, stem, perLine});
+    }
+    jassert((int) all.size() == numParameters);
+    return all;
+}
+} // namespace
+
+const std::vector<ParameterDescription>& parameterDescriptions()
+{
+    static const std::vector<ParameterDescription> all = describeParameters();
+    return all;
 }

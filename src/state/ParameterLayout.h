@@ -99,7 +99,35 @@ const std::vector<ParameterSpec>& globalParameterSpecs();
 juce::String lineParameterID(int stem, int line);
 juce::String blockParameterID(int line, int block);
 
+// What a parameter belongs to: a step of a line's grid, a line's setting, one of the three settings of
+// the whole plug-in that the first set had, or one appended later, for every line or once.
+enum class ParameterFamily
+{
+    block,
+    line,
+    global,
+    appended
+};
+
+// One parameter: all that the host, a preset, the state or a view needs to know of it.
+struct ParameterDescription
+{
+    juce::String id;
+    ParameterSpec spec;
+    ParameterFamily family = ParameterFamily::line;
+    // The line it belongs to; 0 for one of the whole plug-in.
+    int line = 0;
+    // Its block, its stem in valueTreeNames, or its stem in Appended.
+    int index = 0;
+    // One of five, one for each line, rather than one of the whole plug-in.
+    bool perLine = true;
+};
+
+// Every parameter, in the order hosts list them and store automation by: for each line its 32 blocks and
+// its 87 settings, then the three globals, then the appended ones, for every line or once.
+const std::vector<ParameterDescription>& parameterDescriptions();
+
 // A parameter built from its spec; line is ignored for globals. Display name equals the ID.
 std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterSpec& spec, const juce::String& id,
                                                           int line);
-std::unique_ptr<juce::RangedAudioParameter> makeBlockParameter(int line, int block);
+std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterDescription& description);

@@ -220,6 +220,43 @@ bool isGlobalStem(int stem)
     return stem == Stem::GlobalRestncBar || stem == Stem::GLOBALMIXVOLUME || stem == Stem::GLOBALDRYWET;
 }
 
+float plainValueIn(const BramblewayProgram& program, const ParameterDescription& parameter)
+{
+    const auto line = (size_t) parameter.line;
+    const auto index = (size_t) parameter.index;
+    switch (parameter.family)
+    {
+    case ParameterFamily::block:
+        return (float) program.blockStates[line][index];
+    case ParameterFamily::line:
+    case ParameterFamily::global:
+        return program.values[line][index];
+    case ParameterFamily::appended:
+        return program.appendedValues[index][line];
+    }
+    return 0.0f;
+}
+
+void storePlainValue(BramblewayProgram& program, const ParameterDescription& parameter, float plain)
+{
+    const auto line = (size_t) parameter.line;
+    const auto index = (size_t) parameter.index;
+    switch (parameter.family)
+    {
+    case ParameterFamily::block:
+        // On exactly or off, as a record holds blocks; a host may leave the parameter in between.
+        program.blockStates[line][index] = (int) plain;
+        return;
+    case ParameterFamily::line:
+    case ParameterFamily::global:
+        program.values[line][index] = plain;
+        return;
+    case ParameterFamily::appended:
+        program.appendedValues[index][line] = plain;
+        return;
+    }
+}
+
 juce::String countKey(int stem, int line)
 {
     return ptrSTR + valueTreeNames[stem] + juce::String(line);

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+struct ParameterDescription;
+
 // One preset: every parameter value, every block state, the automation lines, by line and stem index, and
 // the step values with the seed.
 struct BramblewayProgram
@@ -43,6 +45,10 @@ inline const juce::String fileName{"BramblewayPresetsV3.json"};
 inline constexpr int maxBreakpoints = 10000;
 
 bool isGlobalStem(int stem);
+
+// A parameter's plain value in the record, and the record's place for it.
+float plainValueIn(const BramblewayProgram& program, const ParameterDescription& parameter);
+void storePlainValue(BramblewayProgram& program, const ParameterDescription& parameter, float plain);
 
 // The keys under which automation lines are stored in states and presets files.
 juce::String countKey(int stem, int line);

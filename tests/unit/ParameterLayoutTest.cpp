@@ -40,8 +40,7 @@ TEST_F(ParameterLayout, CreatesAllParametersInTheirFixedOrder)
         {596, "GLOBALMIXVOLUME"}, {597, "GLOBALDRYWET"},  {598, "SWING0"},        {602, "SWING4"},
         {603, "PATTERN"},         {604, "PATTERNQUANT"},  {605, "PATTERNNOTE"},   {606, "TRIGMODE0"},
         {610, "TRIGMODE4"},       {611, "TRIGNOTE0"},     {615, "TRIGNOTE4"},     {616, "TRIGVELOCITY0"},
-        {620, "TRIGVELOCITY4"},   {621, "HITTHRESHOLD"},  {622, "HITHOLD"},
-        {623, "CLOCK"},
+        {620, "TRIGVELOCITY4"},   {621, "HITTHRESHOLD"},  {622, "HITHOLD"},       {623, "CLOCK"},
     };
     for (const auto& [index, id] : positions)
         EXPECT_EQ(idOf(all[index]), id) << "position " << index;
@@ -227,4 +226,38 @@ TEST_F(ParameterLayout, LiveValuesFollowTheParameters)
     EXPECT_FLOAT_EQ(processor.liveValue(Stem::EFFECT, 4), 9.0f);
     EXPECT_EQ(&parameterAt(processor, 37 + 4 * numPerLineParameters),
               processor.getParameterTree().getParameter("EFFECT4"));
+}
+
+TEST_F(ParameterLayout, TheDescriptionIsTheHostsListWithEachParametersLine)
+{
+    const auto& described = parameterDescriptions();
+    ASSERT_EQ((int) described.size(), processor.getParameters().size());
+    for (size_t i = 0; i < described.size(); ++i)
+    {
+        const auto& parameter = described[i];
+        ASSERT_EQ(parameter.id, idOf(processor.getParameters()[(int) i])) << "position " << i;
+        EXPECT_EQ(parameterAt(processor, (int) i).getNormalisableRange().end, parameter.spec.maximum)
+            << parameter.id;
+        // A per-line ID ends in its line's digit; a block's in its line's and then its own number.
+        const auto digits = parameter.id.getTrailingIntValue();
+        if (parameter.family == ParameterFamily::block)
+            EXPECT_EQ(parameter.id, "block" + juce::String(parameter.line) + juce::String(parameter.index));
+        else if (parameter.perLine)
+            EXPECT_EQ(digits % 10, parameter.line) << parameter.id;
+        else
+            EXPECT_EQ(parameter.line, 0) << parameter.id;
+    }
+}
+
+TEST(PresetRecord, EveryParameterHasAPlaceOfItsOwn)
+{
+    // Distinct values for all: two parameters sharing a place would read back each other's.
+    BramblewayProgram record("places");
+    const auto& described = parameterDescriptions();
+    const auto valueFor = [](const ParameterDescription& parameter, size_t i)
+    { return parameter.family == ParameterFamily::block ? (float) (i % 2) : 0.25f + (float) i; };
+    for (size_t i = 0; i < described.size(); ++i)
+        presets::storePlainValue(record, described[i], valueFor(described[i], i));
+    for (size_t i = 0; i < described.size(); ++i)
+        EXPECT_EQ(presets::plainValueIn(record, described[i]), valueFor(described[i], i)) << described[i].id;
 }
