@@ -43,8 +43,7 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     for (int line = 0; line < numLines; ++line)
     {
         auto& owner = lines[(size_t) line];
-        owner.bind(line, {liveValues, patterns, *appendedValues[Appended::SWING][(size_t) line],
-                          *appendedValues[Appended::TRIGMODE][(size_t) line]});
+        owner.bind(line, lineParameters[(size_t) line], patterns);
         // An editor may open before the host prepares anything: its meters show silence.
         mixer.silenceMeters(owner);
         initLineAutomation(line);
@@ -74,16 +73,16 @@ void BramblewayAudioProcessor::createParameters()
 
 // Where the engine and the listeners find each parameter's plain value.
 void BramblewayAudioProcessor::bindParameter(const ParameterDescription& description,
-                                             std::atomic<float>* value)
+                                             const std::atomic<float>* value)
 {
-    const auto line = (size_t) description.line;
+    auto& line = lineParameters[(size_t) description.line];
     const auto index = (size_t) description.index;
     switch (description.family)
     {
     case ParameterFamily::block:
     {
-        blockValues[line][index] = value;
-        auto& listener = blockListeners[line][index];
+        line.blocks[index] = value;
+        auto& listener = blockListeners[(size_t) description.line][index];
         listener.processor = this;
         listener.line = description.line;
         listener.block = description.index;
@@ -91,20 +90,50 @@ void BramblewayAudioProcessor::bindParameter(const ParameterDescription& descrip
         return;
     }
     case ParameterFamily::line:
-        liveValues[index][line] = value;
+        line.settings[index] = value;
         if (description.index == Stem::CHORUSDELAY || description.index == Stem::LINEVOLATTACK ||
             description.index == Stem::LINEVOLDECAY)
             parameters.addParameterListener(description.id, this);
         return;
     case ParameterFamily::global:
-        (description.index == Stem::GlobalRestncBar   ? globalRestncBar
-         : description.index == Stem::GLOBALMIXVOLUME ? globalMixVolume
-                                                      : globalDryWet) = value;
-        return;
     case ParameterFamily::appended:
-        appendedValues[index][line] = value;
+        placeOf(description) = value;
         return;
     }
+}
+
+LineParameters::Value& BramblewayAudioProcessor::placeOf(const ParameterDescription& description)
+{
+    auto& line = lineParameters[(size_t) description.line];
+    if (description.family == ParameterFamily::global)
+        return description.index == Stem::GlobalRestncBar   ? globals.restartBars
+               : description.index == Stem::GLOBALMIXVOLUME ? globals.mixVolume
+                                                            : globals.dryWet;
+    switch (description.index)
+    {
+    case Appended::SWING:
+        return line.swing;
+    case Appended::PATTERN:
+        return globals.pattern;
+    case Appended::PATTERNQUANT:
+        return globals.patternQuantisation;
+    case Appended::PATTERNNOTE:
+        return globals.patternNote;
+    case Appended::TRIGMODE:
+        return line.triggerMode;
+    case Appended::TRIGNOTE:
+        return line.triggerNote;
+    case Appended::TRIGVELOCITY:
+        return line.triggerVelocity;
+    case Appended::HITTHRESHOLD:
+        return globals.hitThreshold;
+    case Appended::HITHOLD:
+        return globals.hitHold;
+    case Appended::CLOCK:
+        return globals.clock;
+    }
+    jassertfalse; // an appended parameter without a place
+    return globals.clock;
 }
 
 bool BramblewayAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -366,7 +395,7 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     audio.bpm = (float) time.bpm;
     audio.playing = time.playing;
     const auto clockSource = (engine::ClockSource) juce::jlimit(0, clockChoices.size() - 1,
-                                                                (int) appendedValue(Appended::CLOCK, 0));
+                                                                (int) GlobalParameters::read(globals.clock));
     const auto song = sequencer.followTime(time, clockSource, audio.sampleRate);
     audio.song = song ? std::optional<SongPlace>({song->start, song->perSample}) : std::nullopt;
 
@@ -382,9 +411,8 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     lineFilterStage.run(lines, audio, false);
     runEffects();
     lineFilterStage.run(lines, audio, true);
-    mixer.mix(
-        buffer, lines, audio,
-        {globalDryWet->load(std::memory_order_relaxed), globalMixVolume->load(std::memory_order_relaxed)});
+    mixer.mix(buffer, lines, audio,
+              {GlobalParameters::read(globals.dryWet), GlobalParameters::read(globals.mixVolume)});
 }
 
 bool BramblewayAudioProcessor::readTransport(engine::HostTime& time) const
@@ -439,7 +467,7 @@ engine::PatternRequest BramblewayAudioProcessor::patternRequest(PatternNote note
         notedPattern.store(note.pattern, std::memory_order_relaxed);
     }
     const auto quantisation = (engine::PatternQuantisation) juce::jlimit(
-        0, patternQuantisationChoices.size() - 1, (int) appendedValue(Appended::PATTERNQUANT, 0));
+        0, patternQuantisationChoices.size() - 1, (int) GlobalParameters::read(globals.patternQuantisation));
     // Counted from the note's sample in its own block, from the start of every later one.
     return {request.pattern, quantisation, patternFromFirstSample, std::exchange(request.sample, 0)};
 }
@@ -453,7 +481,7 @@ BramblewayAudioProcessor::readTriggers(const juce::AudioBuffer<float>& buffer, c
     for (auto& events : lineTriggers)
         events.clear();
     PatternNote patternNote{-1, 0};
-    const int lowestPatternNote = (int) appendedValue(Appended::PATTERNNOTE, 0);
+    const int lowestPatternNote = (int) GlobalParameters::read(globals.patternNote);
     for (const auto metadata : midi)
     {
         // Hosts may stamp events outside the block: they count at its nearest end.
@@ -474,7 +502,7 @@ BramblewayAudioProcessor::readTriggers(const juce::AudioBuffer<float>& buffer, c
         if (on && note >= lowestPatternNote && note < lowestPatternNote + engine::PatternStore::numPatterns)
             patternNote = {note - lowestPatternNote, sample};
         for (int line = 0; line < numLines; ++line)
-            if (note == (int) appendedValue(Appended::TRIGNOTE, line))
+            if (note == (int) LineParameters::read(lineParameters[(size_t) line].triggerNote))
                 addNoteEvent(line, on, (float) velocity / 127.0f, sample);
     }
     listenForHits(buffer);
@@ -488,7 +516,7 @@ void BramblewayAudioProcessor::addNoteEvent(int line, bool on, float velocity, i
     const bool playsNotes = mode == Mode::noteRestart || mode == Mode::noteGate || mode == Mode::oneShot;
     if (!playsNotes || (!on && mode != Mode::noteGate))
         return;
-    const bool scaled = appendedValue(Appended::TRIGVELOCITY, line) >= 0.5f;
+    const bool scaled = LineParameters::read(lineParameters[(size_t) line].triggerVelocity) >= 0.5f;
     lineTriggers[(size_t) line].add(
         {sample, on ? engine::TriggerEvent::Kind::start : engine::TriggerEvent::Kind::release,
          on && scaled ? velocity : 1.0f});
@@ -516,8 +544,8 @@ void BramblewayAudioProcessor::listenForHits(const juce::AudioBuffer<float>& buf
     const float* channels[maxChannels] = {};
     for (int channel = 0; channel < count; ++channel)
         channels[channel] = buffer.getReadPointer(first + channel);
-    const float threshold = juce::Decibels::decibelsToGain(appendedValue(Appended::HITTHRESHOLD, 0));
-    const int hold = (int) (appendedValue(Appended::HITHOLD, 0) * 0.001 * audio.sampleRate);
+    const float threshold = juce::Decibels::decibelsToGain(GlobalParameters::read(globals.hitThreshold));
+    const int hold = (int) (GlobalParameters::read(globals.hitHold) * 0.001 * audio.sampleRate);
     hitDetector.detect(channels, count, audio.numSamples, threshold, hold,
                        [this](int sample)
                        {
@@ -528,15 +556,10 @@ void BramblewayAudioProcessor::listenForHits(const juce::AudioBuffer<float>& buf
                        });
 }
 
-float BramblewayAudioProcessor::appendedValue(int stem, int line) const noexcept
-{
-    return appendedValues[(size_t) stem][(size_t) line]->load(std::memory_order_relaxed);
-}
-
 int BramblewayAudioProcessor::requestedPattern() const noexcept
 {
     return juce::jlimit(0, engine::PatternStore::numPatterns - 1,
-                        (int) appendedValue(Appended::PATTERN, 0) - 1);
+                        (int) GlobalParameters::read(globals.pattern) - 1);
 }
 
 bool BramblewayAudioProcessor::isPatternSwitchQueued() const noexcept
@@ -628,7 +651,7 @@ void BramblewayAudioProcessor::restorePatterns(const std::function<void(engine::
 
 int BramblewayAudioProcessor::barsPerRestart() const
 {
-    return juce::jlimit(1, numBlocks, (int) globalRestncBar->load(std::memory_order_relaxed));
+    return juce::jlimit(1, numBlocks, (int) GlobalParameters::read(globals.restartBars));
 }
 
 // Each line runs the effect its EFFECT choice names in the catalogue (processBlockReverb, ...); a line

@@ -92,13 +92,10 @@ public:
     EditorSession& editorSession() noexcept { return *session; }
 
     // The plain value of a per-line stem, read lock-free on any thread.
-    float liveValue(int stem, int line) const noexcept
-    {
-        return liveValues[(size_t) stem][(size_t) line]->load(std::memory_order_relaxed);
-    }
+    float liveValue(int stem, int line) const noexcept { return lineParameters[(size_t) line].live(stem); }
     float blockValue(int line, int block) const noexcept
     {
-        return blockValues[(size_t) line][(size_t) block]->load(std::memory_order_relaxed);
+        return lineParameters[(size_t) line].block(block);
     }
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
@@ -220,7 +217,9 @@ protected:
 private:
     static BusesProperties busesFor(WrapperType wrapper);
     void createParameters();
-    void bindParameter(const ParameterDescription& description, std::atomic<float>* value);
+    void bindParameter(const ParameterDescription& description, const std::atomic<float>* value);
+    // A global or appended parameter's place in the views.
+    LineParameters::Value& placeOf(const ParameterDescription& description);
     // Every block parameter's change sets the on bit of its step in the pattern selected for editing. The
     // tree calls its listeners synchronously on whichever thread changed the parameter, the audio thread
     // included, so this writes only atomics.
@@ -275,7 +274,6 @@ private:
                              Slice slice);
     void addNoteEvent(int line, bool on, float velocity, int sample);
     void listenForHits(const juce::AudioBuffer<float>& buffer);
-    float appendedValue(int stem, int line) const noexcept;
     void showNotedPattern();
     bool readTransport(engine::HostTime& time) const;
     static void readSongPosition(const juce::AudioPlayHead::PositionInfo& position, engine::HostTime& time);
@@ -286,20 +284,16 @@ private:
 
     std::unique_ptr<EditorSession> session;
     EditHistory editHistory{*this};
-    // Per-line stems by stem index; the entries of "block" and of the three globals stay empty.
-    StemValues liveValues{};
-    std::array<std::array<std::atomic<float>*, numBlocks>, numLines> blockValues{};
-    // The parameters appended after the first set, by appended stem; a global one at line 0.
-    std::array<std::array<std::atomic<float>*, numLines>, Appended::numStems> appendedValues{};
+    // Every parameter's plain value, bound once from the description: each line's, and the whole
+    // plug-in's.
+    std::array<LineParameters, numLines> lineParameters;
+    GlobalParameters globals;
     engine::PatternStore patterns;
     std::array<std::array<BlockListener, numBlocks>, numLines> blockListeners;
     // The thread a MirroringGuard holds, or none.
     std::atomic<std::thread::id> mirroringThread{};
     static_assert(std::atomic<std::thread::id>::is_always_lock_free);
     juce::AudioProcessorValueTreeState parameters;
-    std::atomic<float>* globalRestncBar = nullptr;
-    std::atomic<float>* globalMixVolume = nullptr;
-    std::atomic<float>* globalDryWet = nullptr;
 
     // The attack and decay of a block envelope never overlap: whichever moved last wins. Hosts ignore a
     // parameter change announced while they are changing another one, so the listener only records

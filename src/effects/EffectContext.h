@@ -7,6 +7,7 @@
 #include "../dsp/MyLfo.h"
 #include "../SharedTables.h"
 #include "LineAutomation.h"
+#include "LineParameters.h"
 #include "LineRingBuffer.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -35,22 +36,16 @@ struct LineLfos
     MyLfo comb;
 };
 
-// The live value of every per-line stem, [stem][line]; the entries of the globals stay empty.
-using StemValues = std::array<std::array<std::atomic<float>*, numLines>, numStems>;
-
 // One line's settings as its effects read them.
 class LineSettings
 {
 public:
-    LineSettings(const StemValues& valuesToRead, LineAutomation& automationToRead, int lineToRead)
-        : values(valuesToRead), automationLines(automationToRead), line(lineToRead)
+    LineSettings(const LineParameters& parametersToRead, LineAutomation& automationToRead)
+        : parameters(parametersToRead), automationLines(automationToRead)
     {
     }
 
-    float live(int stem) const noexcept
-    {
-        return values[(size_t) stem][(size_t) line]->load(std::memory_order_relaxed);
-    }
+    float live(int stem) const noexcept { return parameters.live(stem); }
     std::pair<float, float> automation(int stem) const { return automationLines.read(stem); }
     // clamp(plain value + scale × automation value, lo, hi), for one block.
     float modulated(int stem, float scale, float lo, float hi) const
@@ -66,9 +61,8 @@ public:
     }
 
 private:
-    const StemValues& values;
+    const LineParameters& parameters;
     LineAutomation& automationLines;
-    const int line;
 };
 
 namespace tempo

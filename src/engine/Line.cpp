@@ -30,13 +30,11 @@ bool isSilent(const juce::AudioBuffer<float>& buffer, int firstChannel)
 }
 } // namespace
 
-void Line::bind(int lineIndex, const LineSources& sources)
+void Line::bind(int lineIndex, const LineParameters& lineParameters, PatternStore& patternStore)
 {
     index = lineIndex;
-    values = &sources.stemValues;
-    patterns = &sources.patterns;
-    swingPercent = &sources.swing;
-    triggerModeChoice = &sources.triggerMode;
+    view = &lineParameters;
+    patterns = &patternStore;
 }
 
 void Line::prepare(const juce::dsp::ProcessSpec& spec)

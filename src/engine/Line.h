@@ -28,15 +28,6 @@
 
 namespace engine
 {
-// Where a line reads what the host and the editor set: its settings, patterns and swing.
-struct LineSources
-{
-    const StemValues& stemValues;
-    PatternStore& patterns;
-    const std::atomic<float>& swing;
-    const std::atomic<float>& triggerMode;
-};
-
 // What every stage of the engine knows of the audio block being worked on.
 struct AudioBlock
 {
@@ -68,14 +59,11 @@ struct TriggerState
 class Line
 {
 public:
-    // Done once, before anything else.
-    void bind(int lineIndex, const LineSources& sources);
+    // Done once, before anything else: the line's parameters and the patterns it plays.
+    void bind(int lineIndex, const LineParameters& lineParameters, PatternStore& patternStore);
 
     int number() const noexcept { return index; }
-    float live(int stem) const noexcept
-    {
-        return (*values)[(size_t) stem][(size_t) index]->load(std::memory_order_relaxed);
-    }
+    float live(int stem) const noexcept { return view->live(stem); }
     // The pattern the line plays; the audio thread switches it and the store shows it to everyone else.
     int pattern() const noexcept { return patterns->playingPattern(index); }
     void playPattern(int pattern) noexcept
@@ -88,13 +76,13 @@ public:
     bool isBlockOn(int block) const noexcept { return playingStep(block).on; }
     std::uint64_t seed() const noexcept { return patterns->seed(); }
     // The share of each pair of steps its first step lasts, 0.5 to 0.75.
-    float swing() const noexcept { return swingPercent->load(std::memory_order_relaxed) / 100.0f; }
+    float swing() const noexcept { return LineParameters::read(view->swing) / 100.0f; }
     TriggerMode triggerMode() const noexcept
     {
         return (TriggerMode) juce::jlimit(0, (int) TriggerMode::hit,
-                                          (int) triggerModeChoice->load(std::memory_order_relaxed));
+                                          (int) LineParameters::read(view->triggerMode));
     }
-    LineSettings settings() { return {*values, automation, index}; }
+    LineSettings settings() { return {*view, automation}; }
 
     // Sizes everything for blocks of up to spec.maximumBlockSize samples.
     void prepare(const juce::dsp::ProcessSpec& spec);
@@ -159,10 +147,8 @@ private:
     void clearMarkers();
 
     int index = 0;
-    const StemValues* values = nullptr;
+    const LineParameters* view = nullptr;
     PatternStore* patterns = nullptr;
-    const std::atomic<float>* swingPercent = nullptr;
-    const std::atomic<float>* triggerModeChoice = nullptr;
     std::atomic<bool> envelopeUpdateRequested{false};
 };
 

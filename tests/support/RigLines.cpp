@@ -13,6 +13,8 @@ RigLines::RigLines()
         // Straight steps, run by the host's clock.
         swing[(size_t) line] = 50.0f;
         triggerMode[(size_t) line] = 0.0f;
+        views[(size_t) line].swing = &swing[(size_t) line];
+        views[(size_t) line].triggerMode = &triggerMode[(size_t) line];
         for (const auto& spec : perLineParameterSpecs())
         {
             const auto stem = (size_t) spec.stem;
@@ -22,7 +24,7 @@ RigLines::RigLines()
             // snapped one.
             values[stem][(size_t) line] =
                 parameter->getNormalisableRange().convertFrom0to1(parameter->getDefaultValue());
-            stemValues[stem][(size_t) line] = &values[stem][(size_t) line];
+            views[(size_t) line].settings[stem] = &values[stem][(size_t) line];
             set(spec.stem, line, parameter->convertFrom0to1(parameter->getDefaultValue()));
         }
     }
@@ -38,7 +40,7 @@ bool RigLines::set(int stem, int line, float plain)
 
 void RigLines::prepareLine(engine::Line& line, int index, const juce::dsp::ProcessSpec& spec)
 {
-    line.bind(index, {stemValues, patterns, swing[(size_t) index], triggerMode[(size_t) index]});
+    line.bind(index, views[(size_t) index], patterns);
     line.prepare(spec);
     line.automation.flatten();
     line.automation.beginBlock(true, 0.5f);

@@ -40,7 +40,7 @@ public:
 private:
     std::array<std::array<std::unique_ptr<juce::RangedAudioParameter>, numLines>, numStems> parameters;
     std::array<std::array<std::atomic<float>, numLines>, numStems> values{};
-    StemValues stemValues{};
+    std::array<LineParameters, numLines> views{};
     std::array<engine::Line*, numLines> prepared{};
     std::array<std::atomic<float>, numLines> swing;
     std::array<std::atomic<float>, numLines> triggerMode;
