@@ -30,14 +30,11 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
                                       lineParameterID(Stem::CHORUSDELAY, line)};
 
     createParameters();
+    selection.listenToParameters();
     editHistory.listenToParameters();
     // Two instances play their chance steps differently unless a state gives them one seed.
     patterns.setSeed((std::uint64_t) juce::Random::getSystemRandom().nextInt64());
     parameters.state = juce::ValueTree(juce::Identifier("Brambleway"));
-    // The listeners hear only changes: the pattern starts from the parameters' initial values.
-    for (int line = 0; line < numLines; ++line)
-        for (int block = 0; block < numBlocks; ++block)
-            mirrorBlock(line, block, blockValue(line, block));
     savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
 
 #define BRAMBLEWAY_ROUTINE_POINTER(Effect, routine, ...) &BramblewayAudioProcessor::routine,
@@ -77,11 +74,6 @@ void BramblewayAudioProcessor::createParameters()
             addParameter(makeBlockParameter(line, block));
             const auto id = blockParameterID(line, block);
             blockValues[(size_t) line][(size_t) block] = parameters.getRawParameterValue(id);
-            auto& listener = blockListeners[(size_t) line][(size_t) block];
-            listener.processor = this;
-            listener.line = line;
-            listener.block = block;
-            parameters.addParameterListener(id, &listener);
         }
 
         for (const auto& spec : perLineParameterSpecs())
@@ -135,7 +127,7 @@ void BramblewayAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBl
                                       (juce::uint32) maxChannels};
 
     sequencer.prepare(preparedBlockSize);
-    patternFromFirstSample = true;
+    selection.prepare();
     hitDetector.prepare(sampleRate);
     lineFilterStage.prepare(preparedBlockSize);
     mixer.prepare(sampleRate, preparedBlockSize);
@@ -190,30 +182,10 @@ void BramblewayAudioProcessor::parameterChanged(const juce::String& parameterID,
     }
 }
 
-void BramblewayAudioProcessor::mirrorBlock(int line, int block, float value) noexcept
-{
-    if (isShowingPatternOnThisThread())
-        return;
-    // On exactly as the engine read the parameter before: a host may leave it at an in-between value.
-    patterns.setOn(patterns.editingPattern(), line, block, value == 1.0f);
-}
-
-BramblewayAudioProcessor::MirroringGuard::MirroringGuard(BramblewayAudioProcessor& owner) : processor(owner)
-{
-    jassert(processor.mirroringThread.load() == std::thread::id{});
-    processor.mirroringThread.store(std::this_thread::get_id());
-}
-
-BramblewayAudioProcessor::MirroringGuard::~MirroringGuard()
-{
-    processor.mirroringThread.store(std::thread::id{});
-}
-
 void BramblewayAudioProcessor::timerCallback()
 {
     mendEnvelopePairs();
-    showNotedPattern();
-    followPlayingPattern();
+    selection.followEngine();
 
     presetLibrary.applyPendingProgram();
 }
@@ -394,8 +366,8 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     audio.song = song ? std::optional<SongPlace>({song->start, song->perSample}) : std::nullopt;
 
     sequencer.timeLines(lines, time.bpm, audio.sampleRate);
-    sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping, patternRequest(notes), lineTriggers);
-    patternFromFirstSample = false;
+    sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping, selection.patternRequest(notes),
+                  lineTriggers);
 
     const juce::SpinLock::ScopedTryLockType automationLock(lineAutomationLock);
     blockAutomation.active = true;
@@ -448,25 +420,6 @@ void BramblewayAudioProcessor::readSongPosition(const juce::AudioPlayHead::Posit
         time.numerator = meter->numerator;
         time.denominator = meter->denominator;
     }
-}
-
-// PATTERN asks for a pattern when it changes, a pattern note when it arrives; the latest request holds.
-engine::PatternRequest BramblewayAudioProcessor::patternRequest(PatternNote note)
-{
-    if (const int fromParameter = requestedPattern(); fromParameter != parameterPattern)
-    {
-        parameterPattern = fromParameter;
-        request = {fromParameter, 0};
-    }
-    if (note.pattern >= 0)
-    {
-        request = note;
-        notedPattern.store(note.pattern, std::memory_order_relaxed);
-    }
-    const auto quantisation = (engine::PatternQuantisation) juce::jlimit(
-        0, patternQuantisationChoices.size() - 1, (int) appendedValue(Appended::PATTERNQUANT, 0));
-    // Counted from the note's sample in its own block, from the start of every later one.
-    return {request.pattern, quantisation, patternFromFirstSample, std::exchange(request.sample, 0)};
 }
 
 // The slice's notes into each line's events, and the last pattern note among them; the detector's hits
@@ -558,69 +511,6 @@ float BramblewayAudioProcessor::appendedValue(int stem, int line) const noexcept
     return appendedValues[(size_t) stem][(size_t) line]->load(std::memory_order_relaxed);
 }
 
-int BramblewayAudioProcessor::requestedPattern() const noexcept
-{
-    return juce::jlimit(0, engine::PatternStore::numPatterns - 1,
-                        (int) appendedValue(Appended::PATTERN, 0) - 1);
-}
-
-bool BramblewayAudioProcessor::isPatternSwitchQueued() const noexcept
-{
-    for (int line = 0; line < numLines; ++line)
-        if (patterns.playingPattern(line) != requestedPattern())
-            return true;
-    return false;
-}
-
-std::optional<int> BramblewayAudioProcessor::pinnedPattern() const noexcept
-{
-    const int pattern = pinned.load(std::memory_order_relaxed);
-    return pattern >= 0 ? std::optional<int>(pattern) : std::nullopt;
-}
-
-void BramblewayAudioProcessor::pinEditingPattern(std::optional<int> pattern)
-{
-    pinned.store(pattern ? juce::jlimit(0, engine::PatternStore::numPatterns - 1, *pattern) : -1,
-                 std::memory_order_relaxed);
-    followPlayingPattern();
-}
-
-// A pattern note asked for a pattern: PATTERN shows it to the host, as a value without a gesture.
-void BramblewayAudioProcessor::showNotedPattern()
-{
-    const int noted = notedPattern.exchange(-1, std::memory_order_relaxed);
-    if (noted >= 0 && noted != requestedPattern())
-        setParameterPlain(appendedParameterID(Appended::PATTERN, 0), (float) (noted + 1));
-}
-
-void BramblewayAudioProcessor::followPlayingPattern()
-{
-    const int wanted = pinnedPattern().value_or(patterns.currentPattern());
-    if (wanted == patterns.editingPattern())
-        return;
-    patterns.setEditingPattern(wanted);
-    showEditingPattern();
-}
-
-void BramblewayAudioProcessor::showEditingPattern()
-{
-    const std::scoped_lock showing(showingPattern);
-    const MirroringGuard guard(*this);
-    const int pattern = patterns.editingPattern();
-    for (int line = 0; line < numLines; ++line)
-        for (int block = 0; block < numBlocks; ++block)
-        {
-            const float on = patterns.step(pattern, line, block).on ? 1.0f : 0.0f;
-            if (blockValue(line, block) != on)
-                setParameterPlain(blockParameterID(line, block), on);
-        }
-}
-
-bool BramblewayAudioProcessor::isShowingPatternOnThisThread() const noexcept
-{
-    return mirroringThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
 const juce::Array<juce::AudioProcessorParameter*>& BramblewayAudioProcessor::editedParameters() const
 {
     return getParameters();
@@ -638,7 +528,7 @@ const engine::PatternStore& BramblewayAudioProcessor::editedPatterns() const
 
 bool BramblewayAudioProcessor::isShowingPattern() const
 {
-    return isShowingPatternOnThisThread();
+    return selection.isShowingPatternOnThisThread();
 }
 
 void BramblewayAudioProcessor::restoreCurves(const std::function<void(Curves&)>& edit)
