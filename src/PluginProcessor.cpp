@@ -37,15 +37,10 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     parameters.state = juce::ValueTree(juce::Identifier("Brambleway"));
     savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
 
-#define BRAMBLEWAY_ROUTINE_POINTER(Effect, routine, ...) &BramblewayAudioProcessor::routine,
-    effectRoutines = {BRAMBLEWAY_EFFECTS(BRAMBLEWAY_ROUTINE_POINTER)};
-#undef BRAMBLEWAY_ROUTINE_POINTER
-    jassert((int) effectRoutines.size() == numEffectTypes);
-
     for (int line = 0; line < numLines; ++line)
     {
         auto& owner = lines[(size_t) line];
-        owner.bind(line, {liveValues, *this, patterns, *appendedValues[Appended::SWING][(size_t) line],
+        owner.bind(line, {liveValues, patterns, *appendedValues[Appended::SWING][(size_t) line],
                           *appendedValues[Appended::TRIGMODE][(size_t) line]});
         // An editor may open before the host prepares anything: its meters show silence.
         mixer.silenceMeters(owner);
@@ -238,17 +233,31 @@ void BramblewayAudioProcessor::setGalobalValue(int stemIndex, float value)
 
 void BramblewayAudioProcessor::initLineAutomation(int line)
 {
-    editLineAutomation([line](auto& automation) { flattenLines(automation[(size_t) line]); });
+    const juce::SpinLock::ScopedLockType lock(lineAutomationLock);
+    lines[(size_t) line].automation.flatten();
 }
 
 void BramblewayAudioProcessor::initLineAutomationAndTellHost(int line)
 {
-    editLineAutomationAndTellHost([line](auto& automation) { flattenLines(automation[(size_t) line]); });
+    initLineAutomation(line);
+    tellHostStateChanged();
 }
 
-void BramblewayAudioProcessor::flattenLines(std::vector<AutomationLine>& curves)
+CurvesTable BramblewayAudioProcessor::curvesTable()
 {
-    curves.assign((size_t) numStems, defaultAutomationLine());
+    std::array<LineAutomation*, numLines> automation{};
+    for (size_t line = 0; line < automation.size(); ++line)
+        automation[line] = &lines[line].automation;
+    return CurvesTable(automation);
+}
+
+Curves BramblewayAudioProcessor::automationCurves() const
+{
+    const juce::SpinLock::ScopedLockType lock(lineAutomationLock);
+    Curves curves;
+    for (size_t line = 0; line < curves.size(); ++line)
+        curves[line] = lines[line].automation.curves;
+    return curves;
 }
 
 void BramblewayAudioProcessor::tellHostStateChanged()
@@ -266,36 +275,6 @@ void BramblewayAudioProcessor::setSeedAndTellHost(std::uint64_t seed)
 {
     patterns.setSeed(seed);
     tellHostStateChanged();
-}
-
-std::pair<float, float> BramblewayAudioProcessor::calculateEffectModulation(int paramIndex, int line)
-{
-    if (blockAutomation.active)
-        return modulationAt(paramIndex, line, blockAutomation.readable,
-                            blockAutomation.positions[(size_t) line]);
-
-    const juce::SpinLock::ScopedTryLockType lock(lineAutomationLock);
-    return modulationAt(paramIndex, line, lock.isLocked(), automationPositionOf(line));
-}
-
-std::pair<float, float> BramblewayAudioProcessor::modulationAt(int paramIndex, int line, bool readable,
-                                                               float position)
-{
-    auto& last = lastModulationValues[(size_t) line][(size_t) paramIndex];
-    if (!readable)
-        return {last, last};
-
-    const auto& curves = lineAutomation[(size_t) line];
-    const float value = (size_t) paramIndex < curves.size()
-                            ? evaluateAutomationLine(curves[(size_t) paramIndex], position)
-                            : 0.0f;
-    return {value, std::exchange(last, value)};
-}
-
-float BramblewayAudioProcessor::automationPositionOf(int line) const
-{
-    const auto& clock = lines[(size_t) line].clock;
-    return automationPosition(clock.lineSampleCounter(), clock.lineLengthSamples());
 }
 
 double BramblewayAudioProcessor::getEditorScale() const
@@ -369,19 +348,17 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping, selection.patternRequest(notes),
                   lineTriggers);
 
+    // Held until the lines are mixed, so every read of a block sees the same curves.
     const juce::SpinLock::ScopedTryLockType automationLock(lineAutomationLock);
-    blockAutomation.active = true;
-    blockAutomation.readable = automationLock.isLocked();
-    for (int line = 0; line < numLines; ++line)
-        blockAutomation.positions[(size_t) line] = automationPositionOf(line);
+    for (auto& line : lines)
+        line.readAutomation(automationLock.isLocked());
 
     lineFilterStage.run(lines, audio, false);
-    runEffects(buffer, midi);
+    runEffects();
     lineFilterStage.run(lines, audio, true);
     mixer.mix(
         buffer, lines, audio,
         {globalDryWet->load(std::memory_order_relaxed), globalMixVolume->load(std::memory_order_relaxed)});
-    blockAutomation.active = false;
 }
 
 bool BramblewayAudioProcessor::readTransport(engine::HostTime& time) const
@@ -516,9 +493,9 @@ const juce::Array<juce::AudioProcessorParameter*>& BramblewayAudioProcessor::edi
     return getParameters();
 }
 
-const EditTarget::Curves& BramblewayAudioProcessor::editedCurves() const
+Curves BramblewayAudioProcessor::editedCurves() const
 {
-    return lineAutomation;
+    return automationCurves();
 }
 
 const engine::PatternStore& BramblewayAudioProcessor::editedPatterns() const
@@ -531,7 +508,7 @@ bool BramblewayAudioProcessor::isShowingPattern() const
     return selection.isShowingPatternOnThisThread();
 }
 
-void BramblewayAudioProcessor::restoreCurves(const std::function<void(Curves&)>& edit)
+void BramblewayAudioProcessor::restoreCurves(const std::function<void(const CurvesTable&)>& edit)
 {
     editLineAutomationAndTellHost(edit);
 }
@@ -546,28 +523,16 @@ int BramblewayAudioProcessor::barsPerRestart() const
     return juce::jlimit(1, numBlocks, (int) globalRestncBar->load(std::memory_order_relaxed));
 }
 
-void BramblewayAudioProcessor::runEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+// Each line runs the effect its EFFECT choice names in the catalogue (processBlockReverb, ...); a line
+// that holds no sound only keeps its effect's time.
+void BramblewayAudioProcessor::runEffects()
 {
     for (auto& line : lines)
-    {
         if (line.idle)
-        {
             line.keepEffectTime(audio);
-            continue;
-        }
-        (this->*activeEffectRoutines(line.number()))(buffer, midi, line.number());
-        if (activeEffectRoutines(line.number()) != &BramblewayAudioProcessor::processBlockEmpty)
-            line.sanitise(audio.numSamples);
-    }
+        else
+            line.runEffect(audio);
 }
-
-#define BRAMBLEWAY_EFFECT_ROUTINE(Effect, routine, ...)                                                      \
-    void BramblewayAudioProcessor::routine(juce::AudioBuffer<float>&, juce::MidiBuffer&, int line)           \
-    {                                                                                                        \
-        runEffect<Effect>(line);                                                                             \
-    }
-BRAMBLEWAY_EFFECTS(BRAMBLEWAY_EFFECT_ROUTINE)
-#undef BRAMBLEWAY_EFFECT_ROUTINE
 
 void BramblewayAudioProcessor::setAdsrUpdate(int line)
 {

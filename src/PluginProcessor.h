@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/AutomationLine.h"
 #include "engine/DisplayState.h"
 #include "state/EditHistory.h"
 #include "state/ParameterLayout.h"
@@ -25,7 +24,6 @@ class EditorSession;
 // The engine writes its display state under the state's own names; the editor reads it through display().
 class BramblewayAudioProcessor : public juce::AudioProcessor,
                                  public juce::AudioProcessorValueTreeState::Listener,
-                                 protected AutomationSource,
                                  private juce::Timer,
                                  private DisplayState,
                                  private PresetTarget,
@@ -115,11 +113,12 @@ public:
     void initLineAutomation(int line);
     // The same from the editor ("Clear Automation", "Reset All"), through editLineAutomationAndTellHost.
     void initLineAutomationAndTellHost(int line);
-    // Runs edit(lineAutomation) under the lock; for the message thread.
+    // Runs edit(table) on every line's curves, [line][stem], under the lock.
     template <typename Edit> void editLineAutomation(Edit&& edit)
     {
         const juce::SpinLock::ScopedLockType lock(lineAutomationLock);
-        edit(lineAutomation);
+        auto table = curvesTable();
+        edit(table);
     }
     // Every edit the editor makes goes this way: no parameter shows a curve, so the host is told that the
     // project changed.
@@ -128,10 +127,16 @@ public:
         editLineAutomation(std::forward<Edit>(edit));
         tellHostStateChanged();
     }
+    // A copy of every line's curves, taken under the lock; for any thread.
+    Curves automationCurves() const;
+    // A line's curves, by stem; message thread only, which alone edits them without another thread
+    // holding the lock.
+    const std::vector<AutomationLine>& automationLines(int line) const
+    {
+        return lines[(size_t) line].automation.curves;
+    }
     // Marks the project as modified in the host after a change no parameter shows.
     void tellHostStateChanged();
-
-    std::array<std::vector<AutomationLine>, numLines> lineAutomation;
 
     //==================================================================================================
     // Step values and the seed for chance, which no parameter holds, in the pattern selected for editing.
@@ -179,43 +184,6 @@ public:
 protected:
     // The engine's own state, the audio thread's once prepared: nothing in the editor can name it.
 
-    // The automation value now and the one the previous call for this line and index returned; audio thread
-    // only. While the lines are being edited it answers the previous value twice and remembers nothing.
-    std::pair<float, float> calculateEffectModulation(int paramIndex, int line) override;
-
-    // What calculateEffectModulation answered last, per line and stem.
-    std::array<std::array<float, numStems>, numLines> lastModulationValues{};
-
-    // While a block's lines are filtered, run through their effects and mixed, the lock has been tried
-    // once for all their automation reads, and each line's position in its cycle no longer moves.
-    struct BlockAutomation
-    {
-        bool active = false;
-        bool readable = false;
-        std::array<float, numLines> positions{};
-    };
-    BlockAutomation blockAutomation;
-    std::pair<float, float> modulationAt(int paramIndex, int line, bool readable, float position);
-    float automationPositionOf(int line) const;
-
-    // Effect routines: each rewrites its line's buffer in place.
-    using EffectRoutine = void (BramblewayAudioProcessor::*)(juce::AudioBuffer<float>&, juce::MidiBuffer&,
-                                                             int);
-
-    // processBlockEmpty, processBlockReverb, processBlockDleay, ...: one per entry of the catalogue, named
-    // by its routine column; each runs the line's effect of that entry.
-#define BRAMBLEWAY_DECLARE_ROUTINE(Effect, routine, ...)                                                     \
-    void routine(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int line);
-    BRAMBLEWAY_EFFECTS(BRAMBLEWAY_DECLARE_ROUTINE)
-#undef BRAMBLEWAY_DECLARE_ROUTINE
-
-    // By EFFECT choice.
-    std::vector<EffectRoutine> effectRoutines;
-    EffectRoutine activeEffectRoutines(int line) const
-    {
-        return effectRoutines[lines[(size_t) line].effectIndex];
-    }
-
     // The engine: five lines, and the stages that work on them in turn.
     engine::AudioBlock audio;
     engine::Lines lines;
@@ -224,21 +192,12 @@ protected:
     engine::Mixer mixer{*this};
 
     // The patterns themselves, which the engine plays.
-    engine::PatternStore& patternStore() noexcept
-    {
-        return patterns;
-    }
+    engine::PatternStore& patternStore() noexcept { return patterns; }
 
-    PatternSelection& patternSelection() noexcept
-    {
-        return selection;
-    }
+    PatternSelection& patternSelection() noexcept { return selection; }
 
     // For tests: off, every line is processed in full, idle or not.
-    void setIdleSkipping(bool enabled) noexcept
-    {
-        idleSkipping = enabled;
-    }
+    void setIdleSkipping(bool enabled) noexcept { idleSkipping = enabled; }
 
 private:
     static BusesProperties busesFor(WrapperType wrapper);
@@ -250,7 +209,7 @@ private:
     void setParameterPlain(const juce::String& id, float plainValue);
     // For changes a user makes, which a host in touch or write mode records.
     void setParameterPlainInGesture(const juce::String& id, float plainValue);
-    static void flattenLines(std::vector<AutomationLine>& curves);
+    CurvesTable curvesTable();
     // replaceState skips a parameter whose plain value equals the stored one, which leaves an on/off
     // parameter at any in-between value a host sent: every parameter the state names is set exactly.
     void matchParametersToState();
@@ -261,10 +220,10 @@ private:
     void applyPreset(const BramblewayProgram& program, int number) override;
     // For the undo history.
     const juce::Array<juce::AudioProcessorParameter*>& editedParameters() const override;
-    const Curves& editedCurves() const override;
+    Curves editedCurves() const override;
     const engine::PatternStore& editedPatterns() const override;
     bool isShowingPattern() const override;
-    void restoreCurves(const std::function<void(Curves&)>& edit) override;
+    void restoreCurves(const std::function<void(const CurvesTable&)>& edit) override;
     void restorePatterns(const std::function<void(engine::PatternStore&)>& edit) override;
 
     // A part of the host's block, start samples into it, of a block total samples long.
@@ -282,13 +241,7 @@ private:
     bool readTransport(engine::HostTime& time) const;
     static void readSongPosition(const juce::AudioPlayHead::PositionInfo& position, engine::HostTime& time);
     int barsPerRestart() const;
-    void runEffects(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    template <typename Effect> void runEffect(int line)
-    {
-        auto& owner = lines[(size_t) line];
-        auto context = owner.effectContext(audio);
-        std::get<Effect>(owner.effects).process(context);
-    }
+    void runEffects();
 
     std::unique_ptr<EditorSession> session;
     EditHistory editHistory{*this};
@@ -321,7 +274,7 @@ private:
     };
     std::array<ListenedIDs, numLines> listenedIDs;
 
-    juce::SpinLock lineAutomationLock;
+    mutable juce::SpinLock lineAutomationLock;
 
     PresetLibrary presetLibrary;
 

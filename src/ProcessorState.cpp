@@ -7,8 +7,7 @@ void BramblewayAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     const auto tree = parameters.copyState();
     // Hosts may ask from any thread: copy the curves under the editors' guard, then write them out.
-    auto curves = std::make_unique<stateBlock::Curves>();
-    editLineAutomation([&curves](const auto& automation) { *curves = automation; });
+    const auto curves = std::make_unique<Curves>(automationCurves());
     // The store is atomics: read on whatever thread asks, never waiting for the audio thread.
     const auto contents = std::make_unique<stepRecords::Patterns>(patterns.contents());
     stateBlock::write(tree, *curves, *contents, stepRecords::gridOf(patterns), patterns.seed(), destData);

@@ -47,7 +47,7 @@ inline const juce::StringArray dist2ChoicesStr{"ByPass",      "AnalogClip 1", "A
 
 inline const juce::StringArray filterChoicesStr{"LowPass", "BandPass", "HighPass", "NoFilter"};
 
-// The index is the EFFECT parameter's value and the slot in the processor's effect routine table.
+// The index is the EFFECT parameter's value and the entry of the effect catalogue.
 inline const juce::StringArray effectChoicesStr{
     "NO EFFECT",   "REVERB",     "DELAY",    "CHORUS-FLANGER", "DECIMATOR", "Obs-DIST",  "PHASER",
     "PITCH SHIFT", "COMBFILTER", "REPEATER", "VIBRATO",        "TREMOLO",   "RING MOD.", "DISTORTION"};

@@ -91,7 +91,7 @@ EffectModulationLinePanel::~EffectModulationLinePanel()
 
 const AutomationLine& EffectModulationLinePanel::automationLine() const
 {
-    return processor.lineAutomation[(size_t) line][(size_t) paramIndex];
+    return processor.automationLines(line)[(size_t) paramIndex];
 }
 
 template <typename Edit> void EffectModulationLinePanel::edit(Edit&& change)

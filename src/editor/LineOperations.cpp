@@ -60,7 +60,7 @@ LineSetup copyLine(BramblewayAudioProcessor& processor, int line)
     LineSetup setup;
     for (auto* parameter : lineParameters(processor, line))
         setup.values.push_back(parameter->getValue());
-    setup.automation = processor.lineAutomation[(size_t) line];
+    setup.automation = processor.automationLines(line);
     for (int step = 0; step < numBlocks; ++step)
         setup.steps[(size_t) step] = processor.stepValue(line, step);
     return setup;

@@ -5,7 +5,7 @@
 // its step values (the seed is the instance's, not a line's).
 // Each edit is one step of the user's history and reaches the host as the user's own changes.
 
-#include "../engine/AutomationLine.h"
+#include "../dsp/AutomationLine.h"
 #include "../engine/StepValues.h"
 
 #include <array>

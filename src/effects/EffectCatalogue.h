@@ -1,9 +1,9 @@
 #pragma once
 
 // Every effect a line can carry, in the order of the EFFECT parameter's choices (effectChoicesStr):
-// the one list from which the processor's routine table, each line's set of effects and their
+// the one list from which each line's set of effects, the routine it runs for the choice and their
 // preparation, the effect panel host, the modulation editor and its rows are derived. An entry names
-// the effect's DSP class (src/effects/), its routine in the processor and its parameter panel.
+// the effect's DSP class (src/effects/), the name of its routine and its parameter panel.
 //
 // Expand it with a macro of three arguments: BRAMBLEWAY_EFFECTS(MY_MACRO).
 // clang-format off

@@ -6,6 +6,7 @@
 
 #include "../dsp/MyLfo.h"
 #include "../SharedTables.h"
+#include "LineAutomation.h"
 #include "LineRingBuffer.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -37,21 +38,12 @@ struct LineLfos
 // The live value of every per-line stem, [stem][line]; the entries of the globals stay empty.
 using StemValues = std::array<std::array<std::atomic<float>*, numLines>, numStems>;
 
-// Where automation lines are evaluated: the value now and the one the previous call for this line and
-// stem returned.
-class AutomationSource
-{
-public:
-    virtual ~AutomationSource() = default;
-    virtual std::pair<float, float> calculateEffectModulation(int paramIndex, int line) = 0;
-};
-
 // One line's settings as its effects read them.
 class LineSettings
 {
 public:
-    LineSettings(const StemValues& valuesToRead, AutomationSource& automationToRead, int lineToRead)
-        : values(valuesToRead), automationSource(automationToRead), line(lineToRead)
+    LineSettings(const StemValues& valuesToRead, LineAutomation& automationToRead, int lineToRead)
+        : values(valuesToRead), automationLines(automationToRead), line(lineToRead)
     {
     }
 
@@ -59,10 +51,7 @@ public:
     {
         return values[(size_t) stem][(size_t) line]->load(std::memory_order_relaxed);
     }
-    std::pair<float, float> automation(int stem) const
-    {
-        return automationSource.calculateEffectModulation(stem, line);
-    }
+    std::pair<float, float> automation(int stem) const { return automationLines.read(stem); }
     // clamp(plain value + scale × automation value, lo, hi), for one block.
     float modulated(int stem, float scale, float lo, float hi) const
     {
@@ -78,7 +67,7 @@ public:
 
 private:
     const StemValues& values;
-    AutomationSource& automationSource;
+    LineAutomation& automationLines;
     const int line;
 };
 

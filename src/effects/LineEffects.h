@@ -83,10 +83,12 @@ struct CatalogueEntry
     // Whether a block of fewer channels leaves the line buffer's other channels alone.
     bool followsChannelCount;
     const AutomationRows& automationRows;
+    // What the line runs for this choice is known by this name (processBlockReverb, ...).
+    const char* routine;
 };
 
-#define BRAMBLEWAY_CATALOGUE_ENTRY(Effect, ...)                                                              \
-    {Effect::hasTail, Effect::followsChannelCount, Effect::automationRows},
+#define BRAMBLEWAY_CATALOGUE_ENTRY(Effect, routine, ...)                                                     \
+    {Effect::hasTail, Effect::followsChannelCount, Effect::automationRows, #routine},
 inline const std::array<CatalogueEntry, numEffectTypes> effectCatalogue{
     {BRAMBLEWAY_EFFECTS(BRAMBLEWAY_CATALOGUE_ENTRY)}};
 #undef BRAMBLEWAY_CATALOGUE_ENTRY

@@ -34,7 +34,6 @@ void Line::bind(int lineIndex, const LineSources& sources)
 {
     index = lineIndex;
     values = &sources.stemValues;
-    automation = &sources.automation;
     patterns = &sources.patterns;
     swingPercent = &sources.swing;
     triggerModeChoice = &sources.triggerMode;
@@ -140,6 +139,25 @@ EffectContext Line::effectContext(const AudioBlock& audio)
     return {buffer,        audio.numSamples,   audio.numChannels, audio.sampleRate,   audio.bpm,
             audio.playing, gate.blockLength(), stepMarkers,       repeaterOneMarkers, ringBuffer,
             lfos,          settings(),         audio.song};
+}
+
+void Line::readAutomation(bool readable) noexcept
+{
+    automation.beginBlock(readable, automationPosition(clock.lineSampleCounter(), clock.lineLengthSamples()));
+}
+
+void Line::runEffect(const AudioBlock& audio)
+{
+    auto context = effectContext(audio);
+    visitActiveEffect(*this,
+                      [this, &context, &audio](auto& effect)
+                      {
+                          effect.process(context);
+                          // An effect that misbehaves must not poison the stages after it; the empty
+                          // routine leaves the gated input as the sequencer wrote it.
+                          if constexpr (!std::is_same_v<std::decay_t<decltype(effect)>, NoEffect>)
+                              sanitise(audio.numSamples);
+                      });
 }
 
 void Line::keepEffectTime(const AudioBlock& audio)

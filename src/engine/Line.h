@@ -28,12 +28,10 @@
 
 namespace engine
 {
-// Where a line reads what the host and the editor set: its settings, automation lines, patterns and
-// swing.
+// Where a line reads what the host and the editor set: its settings, patterns and swing.
 struct LineSources
 {
     const StemValues& stemValues;
-    AutomationSource& automation;
     PatternStore& patterns;
     const std::atomic<float>& swing;
     const std::atomic<float>& triggerMode;
@@ -96,7 +94,7 @@ public:
         return (TriggerMode) juce::jlimit(0, (int) TriggerMode::hit,
                                           (int) triggerModeChoice->load(std::memory_order_relaxed));
     }
-    LineSettings settings() const { return {*values, *automation, index}; }
+    LineSettings settings() { return {*values, automation, index}; }
 
     // Sizes everything for blocks of up to spec.maximumBlockSize samples.
     void prepare(const juce::dsp::ProcessSpec& spec);
@@ -109,10 +107,16 @@ public:
     void startBlock(int sample, double sampleRate);
     void endBlock(int sample);
 
+    // Before the block's filters, effects and mixer read the automation lines: whether they may, as the
+    // automation lock was tried for the block.
+    void readAutomation(bool readable) noexcept;
+
     // Asks the audio thread to hand the four envelope times to the filter envelope at the next block.
     void requestEnvelopeUpdate() noexcept { envelopeUpdateRequested.store(true, std::memory_order_relaxed); }
 
     EffectContext effectContext(const AudioBlock& audio);
+    // Runs the effect the line plays now over its buffer.
+    void runEffect(const AudioBlock& audio);
     // Of an effect at rest on a silent line, only its time-keeping runs.
     void keepEffectTime(const AudioBlock& audio);
     // Nothing the line heard can still sound.
@@ -131,6 +135,7 @@ public:
     SampleMarkers repeaterOneMarkers;
     LineRingBuffer ringBuffer;
     LineLfos lfos;
+    LineAutomation automation;
     // One of each kind, whichever the line plays now: effectIndex, an EFFECT choice.
     LineEffects effects;
     size_t effectIndex = 0;
@@ -155,7 +160,6 @@ private:
 
     int index = 0;
     const StemValues* values = nullptr;
-    AutomationSource* automation = nullptr;
     PatternStore* patterns = nullptr;
     const std::atomic<float>* swingPercent = nullptr;
     const std::atomic<float>* triggerModeChoice = nullptr;

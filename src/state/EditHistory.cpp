@@ -128,10 +128,11 @@ void EditHistory::record()
             touched[(size_t) i] && now != valuesBefore[(size_t) i] && !isBlockParameter(i))
             changes.parameters.push_back({i, valuesBefore[(size_t) i], now});
 
+    const auto curvesNow = target.editedCurves();
     for (int line = 0; line < numLines; ++line)
     {
         const auto& before = curvesBefore[(size_t) line];
-        const auto& now = target.editedCurves()[(size_t) line];
+        const auto& now = curvesNow[(size_t) line];
         for (size_t stem = 0; stem < now.size() && stem < before.size(); ++stem)
             if (now[stem] != before[stem])
                 changes.curves.push_back({line, (int) stem, before[stem], now[stem]});

@@ -6,7 +6,7 @@
 // differ, each before and after. Host automation never opens a step and, arriving on the audio thread, is
 // never counted in one.
 
-#include "../engine/AutomationLine.h"
+#include "../effects/LineAutomation.h"
 #include "../SharedTables.h"
 #include "StepRecords.h"
 
@@ -23,17 +23,15 @@
 class EditTarget
 {
 public:
-    using Curves = std::array<std::vector<AutomationLine>, numLines>;
-
     virtual ~EditTarget() = default;
 
     virtual const juce::Array<juce::AudioProcessorParameter*>& editedParameters() const = 0;
-    virtual const Curves& editedCurves() const = 0;
+    virtual Curves editedCurves() const = 0;
     virtual const engine::PatternStore& editedPatterns() const = 0;
     // Whether the calling thread is showing a pattern in the block parameters: their changes are no edits.
     virtual bool isShowingPattern() const = 0;
     // Each runs edit on what it names, and tells the host that the project changed.
-    virtual void restoreCurves(const std::function<void(Curves&)>& edit) = 0;
+    virtual void restoreCurves(const std::function<void(const CurvesTable&)>& edit) = 0;
     virtual void restorePatterns(const std::function<void(engine::PatternStore&)>& edit) = 0;
 };
 
@@ -130,7 +128,7 @@ private:
     int unrecorded = 0;
     std::vector<float> valuesBefore;
     std::vector<bool> touched;
-    EditTarget::Curves curvesBefore;
+    Curves curvesBefore;
     engine::PatternStore::Contents stepsBefore{};
     std::uint64_t seedBefore = 0;
 };

@@ -3,7 +3,7 @@
 // Preset records and the presets file: one JSON document in the plug-in's bundle folder, followed by a
 // zero byte, with one object per preset.
 
-#include "../engine/AutomationLine.h"
+#include "../dsp/AutomationLine.h"
 #include "../SharedTables.h"
 #include "StepRecords.h"
 

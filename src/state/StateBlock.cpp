@@ -9,7 +9,7 @@ namespace stateBlock
 namespace
 {
 // A state block split in one pass into its curves' attributes, by name, and the parameter tree without
-// them, the step values or the patterns: those live in lineAutomation and the pattern store, and left in
+// them, the step values or the patterns: those live in the lines' automation and the pattern store, and left in
 // the tree they would be saved again after they change. Looking each key up in the XML itself walks thousands
 // of attributes per key.
 struct SplitState

@@ -4,7 +4,7 @@
 // line among its attributes, every pattern in a child of its own, and the seed with the editing pattern's
 // step values in another (see StepRecords).
 
-#include "../engine/AutomationLine.h"
+#include "../dsp/AutomationLine.h"
 #include "../SharedTables.h"
 #include "StepRecords.h"
 
@@ -15,8 +15,6 @@
 
 namespace stateBlock
 {
-using Curves = std::array<std::vector<AutomationLine>, numLines>; // [line][stem]
-
 // Automation lines read from a block: the ones it names replace the current ones.
 using RestoredLines = std::array<std::array<std::optional<AutomationLine>, numStems>, numLines>;
 

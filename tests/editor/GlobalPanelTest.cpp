@@ -334,7 +334,7 @@ TEST_F(PresetsOnDisk, ResetAllRestoresEveryParameterAndStepAndPatternAndFlattens
         EXPECT_TRUE(processor.stepStore().isEmpty(pattern)) << "pattern " << pattern + 1;
     EXPECT_EQ(processor.seed(), 0xBEEFu) << "the seed is the instance's, not a setting";
     BramblewayAudioProcessor fresh;
-    EXPECT_EQ(processor.lineAutomation, fresh.lineAutomation);
+    EXPECT_EQ(processor.automationCurves(), fresh.automationCurves());
     EXPECT_EQ(file.loadFileAsString(), fileBefore);
     EXPECT_EQ(panel->presetBox.getNumItems(), 2);
     EXPECT_EQ(panel->presetBox.getSelectedId(), 2);

@@ -93,7 +93,7 @@ protected:
         row->setSize(800, 100);
     }
 
-    AutomationLine& curve() { return processor.lineAutomation[1][Stem::REVERBWETLEVEL]; }
+    const AutomationLine& curve() { return processor.automationLines(1)[Stem::REVERBWETLEVEL]; }
     void setCurve(AutomationLine points)
     {
         processor.editLineAutomation([&](auto& a) { a[1][Stem::REVERBWETLEVEL] = std::move(points); });
@@ -516,11 +516,11 @@ TEST_F(EditorTest, ClearAutomationFlattensEveryLineOfItsLineOnly)
     ASSERT_FALSE(isCurveColour(dotAt(*screen.rows[0], h / 2)));
 
     click(screen.gridPanel->clearAutomation);
-    ASSERT_EQ(processor.lineAutomation[1].size(), (size_t) numStems);
+    ASSERT_EQ(processor.automationLines(1).size(), (size_t) numStems);
     for (int stem = 0; stem < numStems; ++stem)
     {
-        EXPECT_EQ(processor.lineAutomation[1][(size_t) stem], defaultAutomationLine()) << stem;
-        EXPECT_EQ(processor.lineAutomation[2][(size_t) stem], drawn) << stem;
+        EXPECT_EQ(processor.automationLines(1)[(size_t) stem], defaultAutomationLine()) << stem;
+        EXPECT_EQ(processor.automationLines(2)[(size_t) stem], drawn) << stem;
     }
     testing_support::pumpMessages(30);
     ASSERT_EQ(screen.rows.size(), 4);

@@ -93,7 +93,7 @@ juce::MemoryBlock drawnState()
 
 void expectBoundedCurves(BramblewayAudioProcessor& processor)
 {
-    for (const auto& line : processor.lineAutomation)
+    for (const auto& line : processor.automationCurves())
         for (const auto& curve : line)
             ASSERT_LE(curve.size(), (size_t) presets::maxBreakpoints);
 }

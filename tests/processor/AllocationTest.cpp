@@ -3,6 +3,9 @@
 
 #include "AllocationCounter.h"
 #include "HeldLineRig.h"
+#include "LineFilterRig.h"
+#include "MixerRig.h"
+#include "SequencerRig.h"
 
 #include <gtest/gtest.h>
 
@@ -169,4 +172,43 @@ TEST(Allocation, DistortionsDecimatorPitchShifterCombFilterAndReverbAllocateNoth
         }
     };
     EXPECT_EQ(allocationsWhileProcessing(rig, switchEffectsAndModes), 0);
+}
+
+// The stage rigs stand in for the engine only if, like it, they size everything before a stage runs.
+TEST(Allocation, StagesRunOnTheirRigsAllocateNothing)
+{
+    testing_support::SequencerRig sequencer(48000.0, 512);
+    for (int line = 0; line < numLines; ++line)
+        sequencer.switchOn(line, {0, 2, 3, 7}, line % 2);
+    testing_support::LineFilterRig filter(48000.0, 512);
+    testing_support::MixerRig mixer(48000.0, 512);
+    for (int line = 0; line < numLines; ++line)
+    {
+        filter.set(Stem::FILTERTYPE, line, (float) (line % 3));
+        filter.set(Stem::LFODEPTH, line, 5.0f);
+        filter.set(Stem::FILTERAPPLYEFFECT, line, (float) (line % 2));
+        filter.startBlock(line);
+        mixer.set(Stem::LINEPAN, line, 0.3f);
+    }
+
+    long allocations = 0;
+    const int sizes[] = {512, 0, 1, 100, 511, 37};
+    for (int round = 0; round < 600; ++round)
+    {
+        const int size = sizes[round % 6];
+        if (round == 200)
+        {
+            sequencer.request = {1, engine::PatternQuantisation::beat, false, size / 2};
+            sequencer.triggers[0].add({0, engine::TriggerEvent::Kind::start, 0.5f});
+            mixer.setForLines(Stem::LineVolume, -20.0f);
+            mixer.levels.dryWet = 0.3f;
+        }
+        allocation_counter::Scope scope;
+        sequencer.runBlock(size);
+        filter.runBlock(size, testing_support::LineFilterRig::Placement::pre);
+        filter.runBlock(size, testing_support::LineFilterRig::Placement::post);
+        mixer.runBlock(size);
+        allocations += scope.count();
+    }
+    EXPECT_EQ(allocations, 0);
 }

@@ -7,14 +7,24 @@
 
 using testing_support::EngineRig;
 
+namespace
+{
+// What the line's filter, effect and mixer read of the curve in the block the rig ran last.
+std::pair<float, float> read(testing_support::OpenProcessor& processor, int line, int stem)
+{
+    return processor.lines[(size_t) line].automation.read(stem);
+}
+} // namespace
+
 TEST(Automation, FreshProcessorAnswersZeroTwiceAndThenThePreviousValue)
 {
-    testing_support::OpenProcessor processor;
+    EngineRig rig;
+    rig.run(1);
     for (int line = 0; line < numLines; ++line)
     {
-        ASSERT_EQ(processor.lineAutomation[(size_t) line].size(), (size_t) numStems);
+        ASSERT_EQ(rig.processor.automationLines(line).size(), (size_t) numStems);
         for (int stem : {0, (int) Stem::CutOff, (int) Stem::LINEPAN, numStems - 1})
-            EXPECT_EQ(processor.calculateEffectModulation(stem, line), std::make_pair(0.0f, 0.0f));
+            EXPECT_EQ(read(rig.processor, line, stem), std::make_pair(0.0f, 0.0f));
     }
 }
 
@@ -30,12 +40,12 @@ TEST(Automation, EvaluatesAtTheLinesPositionInItsCycle)
     // 16 steps of 6000 samples: a quarter of the cycle is 24000 samples, reached after 24001.
     rig.run(24001);
     ASSERT_EQ(rig.processor.display().lineSampleCounter[1].load(), 24000);
-    const auto first = rig.processor.calculateEffectModulation(Stem::REVERBROOMSIZE, 1);
+    const auto first = read(rig.processor, 1, Stem::REVERBROOMSIZE);
     EXPECT_NEAR(first.first, 0.5f, 1e-6f);
     EXPECT_EQ(first.second, 0.0f);
 
     rig.run(48000);
-    const auto second = rig.processor.calculateEffectModulation(Stem::REVERBROOMSIZE, 1);
+    const auto second = read(rig.processor, 1, Stem::REVERBROOMSIZE);
     EXPECT_NEAR(second.first, -0.5f, 1e-6f);
     EXPECT_EQ(second.second, first.first);
 }
@@ -50,17 +60,17 @@ TEST(Automation, ClearingOneLineResetsItsCurvesButNotItsLastValues)
                 line[Stem::Q] = {{0.0f, 0.0f}, {1.0f, 0.0f}};
         });
     rig.run(1000);
-    EXPECT_EQ(rig.processor.calculateEffectModulation(Stem::Q, 2).first, 1.0f);
+    EXPECT_EQ(read(rig.processor, 2, Stem::Q).first, 1.0f);
 
     rig.processor.initLineAutomation(2);
     for (int line = 0; line < numLines; ++line)
     {
         const auto expected =
             line == 2 ? defaultAutomationLine() : AutomationLine{{0.0f, 0.0f}, {1.0f, 0.0f}};
-        EXPECT_EQ(rig.processor.lineAutomation[(size_t) line][Stem::Q], expected) << "line " << line;
+        EXPECT_EQ(rig.processor.automationLines(line)[Stem::Q], expected) << "line " << line;
     }
-    EXPECT_EQ(rig.processor.lineAutomation[2].size(), (size_t) numStems);
-    EXPECT_EQ(rig.processor.calculateEffectModulation(Stem::Q, 2), std::make_pair(0.0f, 1.0f));
+    EXPECT_EQ(rig.processor.automationLines(2).size(), (size_t) numStems);
+    EXPECT_EQ(read(rig.processor, 2, Stem::Q), std::make_pair(0.0f, 1.0f));
 }
 
 TEST(Automation, WhileTheLinesAreEditedTheAudioThreadKeepsThePreviousValue)
@@ -71,14 +81,16 @@ TEST(Automation, WhileTheLinesAreEditedTheAudioThreadKeepsThePreviousValue)
             automation[0][Stem::CutOff] = {{0.0f, 0.0f}, {1.0f, 0.0f}};
         });
     rig.run(1000);
-    ASSERT_EQ(rig.processor.calculateEffectModulation(Stem::CutOff, 0).first, 1.0f);
+    ASSERT_EQ(read(rig.processor, 0, Stem::CutOff).first, 1.0f);
 
     rig.processor.editLineAutomation(
         [&](auto& automation)
         {
             automation[0][Stem::CutOff] = {{0.0f, 1.0f}, {1.0f, 1.0f}};
-            // The lock is held here, as it would be by the editor while the audio thread evaluates.
-            EXPECT_EQ(rig.processor.calculateEffectModulation(Stem::CutOff, 0), std::make_pair(1.0f, 1.0f));
+            // The lock is held here, as it would be by the editor while the audio thread runs a block.
+            rig.run(1);
+            EXPECT_EQ(read(rig.processor, 0, Stem::CutOff), std::make_pair(1.0f, 1.0f));
         });
-    EXPECT_EQ(rig.processor.calculateEffectModulation(Stem::CutOff, 0), std::make_pair(-1.0f, 1.0f));
+    rig.run(1);
+    EXPECT_EQ(read(rig.processor, 0, Stem::CutOff), std::make_pair(-1.0f, 1.0f));
 }

@@ -135,7 +135,7 @@ TEST(Concurrency, ModulationRowEditsWhileTheAudioThreadProcesses)
     }
     EXPECT_GE(audio.stop(), 100);
 
-    const auto& line = rig.processor.lineAutomation[1][Stem::REVERBWETLEVEL];
+    const auto& line = rig.processor.automationLines(1)[Stem::REVERBWETLEVEL];
     EXPECT_GT(line.size(), 2u);
     EXPECT_EQ(line.front().x, 0.0f);
     EXPECT_EQ(line.back().x, 1.0f);

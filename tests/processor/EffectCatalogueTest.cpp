@@ -294,11 +294,7 @@ TEST_P(EveryEffectInTheProcessor, ProcessingAndResettingAllocateNothing)
 
 std::string effectName(const testing::TestParamInfo<int>& info)
 {
-    std::string name;
-    for (const auto c : effectChoicesStr[info.param].toStdString())
-        if (std::isalnum((unsigned char) c))
-            name += c;
-    return name;
+    return effectCatalogue[(size_t) info.param].routine;
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryEffect, testing::Range(0, (int) effectCatalogue.size()), effectName);

@@ -1,5 +1,6 @@
-// The grid sequencer driven block by block with a fake play head, checked sample by sample through
-// the gate it writes into the line buffers (input 1, no filter, no effect, unity gains).
+// The grid sequencer inside the processor, driven block by block with a fake play head: what it takes from
+// the host and the parameters, checked through the gate it writes into the line buffers (input 1, no
+// filter, no effect, unity gains). The sequencer on its own is driven by SequencerRig.
 
 #include "EngineRig.h"
 
@@ -11,7 +12,6 @@ using testing_support::gateOpenings;
 namespace
 {
 constexpr int sixteenth = 6000; // "16n" at 48 kHz and 120 bpm: a quarter beat of 24000 samples
-constexpr int bar = 96000;      // four beats
 
 // Indices of Speed and Dur choices, by label.
 float noteUnit(const char* label)
@@ -36,45 +36,7 @@ protected:
 
     EngineRig rig;
 };
-
-// The block envelope with LINEVOLATTACK and LINEVOLDECAY at 0.01 over 6000 samples: it rises by 1/70
-// at positions 1 to 69 and falls by 1/70 after position 5930.
-float sixteenthEnvelope(int position)
-{
-    if (position <= 0 || position >= sixteenth)
-        return 0.0f;
-    const float rise = (float) std::min(position, 69) / 70.0f;
-    const float fall = (float) std::max(0, position - 5930) / 70.0f;
-    return std::max(0.0f, rise - fall);
-}
 } // namespace
-
-TEST_F(Sequencer, SixteenthNotesGateEverySixThousandSamples)
-{
-    switchBlocks(0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-    const auto recording = rig.run(3 * sixteenth + 100);
-    const auto& gate = recording.lines[0][0];
-
-    EXPECT_EQ(rig.processor.display().stepLengthSamples[0].load(), sixteenth);
-    EXPECT_EQ(rig.processor.display().lineLengthSamples[0].load(), 16 * sixteenth);
-    EXPECT_EQ(rig.processor.display().blockLengthSamples[0].load(), sixteenth);
-    EXPECT_EQ(rig.processor.lines[0].gate.attackSamples(), 70);
-    EXPECT_EQ(rig.processor.lines[0].gate.decayStartSample(), 5930);
-
-    // Playing from the first sample: a block starts at 0 and every 6000 samples after it.
-    for (int start : {0, sixteenth, 2 * sixteenth})
-    {
-        for (int position = 1; position < sixteenth; ++position)
-            ASSERT_NEAR(gate[(size_t) (start + position - 1)], sixteenthEnvelope(position), 1e-5f)
-                << "block at " << start << ", position " << position;
-        EXPECT_EQ(gate[(size_t) (start + sixteenth - 1)], 0.0f) << "the block's last sample";
-    }
-    EXPECT_NEAR(gate[68], 69.0f / 70.0f, 1e-5f);
-    EXPECT_EQ(gate[69], gate[5929]) << "flat between rise and fall";
-    EXPECT_NEAR(gate[5998], 0.0f, 1e-5f);
-    EXPECT_EQ(gateOpenings(gate), (std::vector<juce::int64>{0, sixteenth, 2 * sixteenth, 3 * sixteenth}));
-    EXPECT_EQ(rig.processor.display().currentStep[0].load(), 3);
-}
 
 TEST_F(Sequencer, LinesPlayTheStepsAndValuesOfThePatternTheyPlay)
 {
@@ -96,82 +58,6 @@ TEST_F(Sequencer, LinesPlayTheStepsAndValuesOfThePatternTheyPlay)
     EXPECT_EQ(gateOpenings(gate), (std::vector<juce::int64>{0, 2 * sixteenth}));
     EXPECT_NEAR(gate[68], 69.0f / 70.0f, 1e-5f);
     EXPECT_NEAR(gate[2 * sixteenth + 68], 0.5f * 69.0f / 70.0f, 1e-5f) << "the pattern's level";
-}
-
-TEST_F(Sequencer, FreeRunsFromInstantiationUntilPlayStartRestartsEveryLineAtOnce)
-{
-    rig.playHead.playing = false;
-    switchBlocks(0, {1});
-    switchBlocks(3, {0});
-    rig.set("Speed3", noteUnit("8n"));
-
-    // Before the host ever plays, the first boundary comes after one step less one sample.
-    auto recording = rig.run(sixteenth + 700);
-    EXPECT_EQ(gateOpenings(recording.lines[0][0]), (std::vector<juce::int64>{sixteenth - 1}));
-    EXPECT_EQ(rig.processor.display().currentStep[0].load(), 1);
-
-    // Play starts mid-stream, at the first sample of this block.
-    rig.playHead.playing = true;
-    recording = rig.run(100);
-    for (int line = 0; line < numLines; ++line)
-    {
-        EXPECT_EQ(rig.processor.display().currentStep[(size_t) line].load(), 0) << "line " << line;
-        EXPECT_EQ(rig.processor.display().lineSampleCounter[(size_t) line].load(), 99) << "line " << line;
-        EXPECT_EQ(rig.processor.display().stepSampleCounter[(size_t) line].load(), 99) << "line " << line;
-    }
-    EXPECT_NEAR(recording.lines[3][0][0], 1.0f / 70.0f, 1e-6f)
-        << "step 0 of line 3 starts on the first sample";
-    // A block still sounding goes on: the restart moves the step counters, not the block.
-    EXPECT_NEAR(recording.lines[0][0][0], 69.0f / 70.0f, 1e-5f);
-    EXPECT_TRUE(rig.processor.display().wasPlaying.load());
-}
-
-TEST_F(Sequencer, GlobalRestartPullsEveryLineBackToStepZero)
-{
-    // Steps of 8000 samples ("8nt") in a cycle of 5: cycles of 40000 samples that do not fit a bar.
-    struct Case
-    {
-        int restartBars;
-    };
-    for (const auto c : {Case{1}, Case{2}})
-    {
-        EngineRig engine;
-        engine.settleGains();
-        engine.setForLines(Stem::EFFECT, 0.0f);
-        engine.set("Speed0", noteUnit("8nt"));
-        engine.set("GridNum0", 5.0f);
-        engine.set("block00", 1.0f);
-        engine.set("GlobalRestncBar", (float) c.restartBars);
-
-        const juce::int64 length = 3 * bar;
-        const auto gate = engine.run(length).lines[0][0];
-
-        std::vector<juce::int64> expected;
-        const juce::int64 period = (juce::int64) c.restartBars * bar;
-        for (juce::int64 restart = 0; restart < length; restart += period)
-            for (juce::int64 start = restart; start < std::min(restart + period, length); start += 40000)
-                expected.push_back(start);
-        EXPECT_EQ(gateOpenings(gate), expected) << "GlobalRestncBar " << c.restartBars;
-    }
-}
-
-TEST_F(Sequencer, DurationLongerThanSpeedSoundsOnAndRestartsOnTheNextSwitchedStep)
-{
-    rig.set("Dur0", noteUnit("8n")); // 12000 samples
-    switchBlocks(0, {0, 2, 3});
-    const auto gate = rig.run(6 * sixteenth).lines[0][0];
-
-    // Step 1 is off: the block of step 0 sounds through it and ends on its 12000th sample.
-    for (int i = 0; i < 11999; ++i)
-        ASSERT_GT(gate[(size_t) i], 0.0f) << i;
-    EXPECT_EQ(gate[11999], 0.0f);
-
-    // Step 3 restarts the block of step 2 while it sounds: no gap, the envelope carries on upwards.
-    for (int i = 2 * sixteenth; i < 3 * sixteenth + 11999; ++i)
-        ASSERT_GT(gate[(size_t) i], 0.0f) << i;
-    EXPECT_GE(gate[3 * sixteenth], gate[3 * sixteenth - 1]);
-    EXPECT_EQ(gate[3 * sixteenth + 11999], 0.0f);
-    EXPECT_EQ(rig.processor.display().blockStartStep[0].load(), 3);
 }
 
 TEST_F(Sequencer, TransportThatGivesNoTempoToWorkWithPassesTheAudioThrough)
@@ -219,31 +105,6 @@ TEST_F(Sequencer, PositionWithoutTempoRunsAtOneHundredAndTwenty)
         EXPECT_EQ(engine.processor.audio.bpm, 120.0f) << c.name;
         EXPECT_EQ(engine.processor.display().stepLengthSamples[0].load(), sixteenth) << c.name;
         EXPECT_EQ(engine.processor.display().wasPlaying.load(), c.playing) << c.name;
-    }
-}
-
-TEST_F(Sequencer, NoteValuesFollowTheTempoInDottedPlainAndTripletLengths)
-{
-    struct Case
-    {
-        const char* unit;
-        double bpm;
-        int samples;
-    };
-    // Beats of the note value times 60 / bpm seconds, at 48 kHz.
-    const Case cases[] = {
-        {"16n", 120.0, 6000},  {"4nd", 120.0, 36000}, {"1nd", 120.0, 144000}, {"1n", 120.0, 96000},
-        {"1nt", 120.0, 64000}, {"8nt", 120.0, 8000},  {"128nt", 120.0, 500},  {"4n", 90.0, 32000},
-        {"2nt", 140.0, 27428}, {"16n", 999.0, 720},
-    };
-    for (const auto& c : cases)
-    {
-        EngineRig engine;
-        engine.playHead.bpm = c.bpm;
-        engine.set("Speed2", noteUnit(c.unit));
-        engine.run(64);
-        EXPECT_EQ(engine.processor.display().stepLengthSamples[2].load(), c.samples)
-            << c.unit << " at " << c.bpm;
     }
 }
 

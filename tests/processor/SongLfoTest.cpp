@@ -5,8 +5,7 @@
 // hands it over block by block.
 
 #include "EffectRig.h"
-#include "FakeHost.h"
-#include "OpenProcessor.h"
+#include "LineFilterRig.h"
 #include "SongLfoModel.h"
 
 #include <gtest/gtest.h>
@@ -105,17 +104,15 @@ protected:
 class FilterLfo : public SongLfoRig
 {
 public:
-    explicit FilterLfo(const Case& c)
+    explicit FilterLfo(const Case& c) : rig(sampleRate, largestBlock)
     {
-        processor.prepareToPlay(sampleRate, largestBlock);
-        processor.audio.bpm = bpm;
-        processor.audio.playing = true;
+        rig.bpm = bpm;
         for (const auto& [stem, value] : {std::pair<int, float>{Stem::LFOSYNC, 1.0f},
                                           {Stem::LFOSYNCFREQ, (float) syncValuesString.indexOf(c.choice)},
                                           {Stem::LFOWAVETYPE, (float) c.wave},
                                           {Stem::LFODEPTH, 0.5f},
                                           {Stem::ENVNAME, 0.0f}})
-            testing_support::setPlain(processor, lineParameterID(stem, 0), value);
+            rig.set(stem, 0, value);
     }
 
     double lfoValue(float offset, juce::int64) const override
@@ -127,13 +124,12 @@ public:
 private:
     const float* playBlock(double quarters, int length) override
     {
-        processor.audio.numSamples = length;
-        processor.audio.song = SongPlace{quarters, (double) bpm / 60.0 / sampleRate};
-        processor.lineFilterStage.run(processor.lines, processor.audio, false);
-        return processor.lines[0].cutoffOffsets.data();
+        rig.song = SongPlace{quarters, (double) bpm / 60.0 / sampleRate};
+        rig.runBlock(length, testing_support::LineFilterRig::Placement::pre);
+        return rig.lines[0].cutoffOffsets.data();
     }
 
-    testing_support::OpenProcessor processor;
+    testing_support::LineFilterRig rig;
 };
 
 // An effect on a line of its own, fed by the song.

@@ -46,7 +46,7 @@ protected:
     }
     static AutomationLine curve(BramblewayAudioProcessor& processor, int line, int stem)
     {
-        return processor.lineAutomation[(size_t) line][(size_t) stem];
+        return processor.automationLines(line)[(size_t) stem];
     }
 
     // Every parameter value and every curve, to compare two processors.

@@ -1,9 +1,5 @@
 #include "EffectRig.h"
 
-#include "state/ParameterLayout.h"
-
-#include <utility>
-
 namespace testing_support
 {
 Channels runInBlocks(juce::AudioBuffer<float>& buffer, juce::int64 samples, const Signal& input,
@@ -26,41 +22,18 @@ Channels runInBlocks(juce::AudioBuffer<float>& buffer, juce::int64 samples, cons
     return out;
 }
 
-std::pair<float, float> FlatAutomation::calculateEffectModulation(int stem, int)
-{
-    const float value = values[(size_t) stem];
-    return {value, std::exchange(previous[(size_t) stem], value)};
-}
-
 EffectRig::EffectRig(int effectTypeToRun, double rate, int blockSize, int lineToRun)
     : effectType(effectTypeToRun), sampleRate(rate), preparedBlockSize(blockSize), line(lineToRun)
 {
-    for (const auto& spec : perLineParameterSpecs())
-    {
-        const auto stem = (size_t) spec.stem;
-        parameters[stem] = makeParameter(spec, lineParameterID(spec.stem, line), line);
-        // A parameter tree starts from the unsnapped default, and a fresh tree state then writes the
-        // snapped one.
-        const auto& parameter = *parameters[stem];
-        values[stem] = parameter.getNormalisableRange().convertFrom0to1(parameter.getDefaultValue());
-        stemValues[stem][(size_t) line] = &values[stem];
-        set(spec.stem, parameter.convertFrom0to1(parameter.getDefaultValue()));
-    }
-
-    engineLine.bind(line, {stemValues, automation, patterns, swing, triggerMode});
-    engineLine.prepare({sampleRate, (juce::uint32) blockSize, (juce::uint32) maxChannels});
+    rigLines.prepareLine(engineLine, line,
+                         {sampleRate, (juce::uint32) blockSize, (juce::uint32) maxChannels});
 }
 
 void EffectRig::set(int stem, float plain)
 {
-    auto& parameter = *parameters[(size_t) stem];
-    parameter.setValue(parameter.convertTo0to1(plain));
-    const float snapped = parameter.convertFrom0to1(parameter.getValue());
-    if (values[(size_t) stem].exchange(snapped) == snapped)
-        return;
     // The processor hands the chorus its delay when the parameter changes.
-    if (stem == Stem::CHORUSDELAY)
-        effect<ChorusEffect>().setDelayTarget(snapped);
+    if (rigLines.set(stem, line, plain) && stem == Stem::CHORUSDELAY)
+        effect<ChorusEffect>().setDelayTarget(rigLines.live(stem, line));
 }
 
 std::vector<float> EffectRig::run(juce::int64 samples, const Signal& input, int blockSize, int channels)
@@ -81,8 +54,7 @@ EffectRig::Channels EffectRig::runChannels(juce::int64 samples, const Signal& in
 void EffectRig::process(int numSamples, int numChannels)
 {
     engineLine.gate.setTiming(blockLength, 0.0f, 0.0f, blockLength);
-    auto context =
-        engineLine.effectContext({numSamples, numChannels, sampleRate, bpm, playing, song});
+    auto context = engineLine.effectContext({numSamples, numChannels, sampleRate, bpm, playing, song});
     visitEffect(engineLine.effects, (size_t) effectType,
                 [&context](auto& effect) { effect.process(context); });
 }

@@ -5,13 +5,11 @@
 // settings are a fresh plug-in's defaults until a test sets them. What comes out is the line buffer as
 // the effect left it, before anything after the effect could mend it.
 
+#include "RigLines.h"
 #include "Signals.h"
-#include "engine/Line.h"
 
 #include <array>
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -28,21 +26,6 @@ template <typename Effect, size_t index = 0> constexpr int catalogueIndexOf()
         return catalogueIndexOf<Effect, index + 1>();
 }
 
-// Answers every automation line of the rig's line flat at the value a test drew, 0 (the knob's own
-// value) until then, and what it answered before, as the processor does.
-class FlatAutomation : public AutomationSource
-{
-public:
-    std::pair<float, float> calculateEffectModulation(int stem, int line) override;
-
-    std::array<float, numStems> values{};
-
-private:
-    std::array<float, numStems> previous{};
-};
-
-using Channels = std::array<std::vector<float>, maxChannels>;
-
 // Fills every channel of the buffer with the next stretch of the signal, has process(length) work on
 // it, and collects what it left there, block by block. The signal's sample index counts from 0.
 Channels runInBlocks(juce::AudioBuffer<float>& buffer, juce::int64 samples, const Signal& input,
@@ -58,9 +41,9 @@ public:
     // As a host sets the parameter: snapped to its range and steps.
     void set(int stem, float plain);
     // Draws the stem's automation line flat at m (-1 bottom .. +1 top).
-    void automate(int stem, float m) { automation.values[(size_t) stem] = m; }
+    void automate(int stem, float m) { rigLines.automate(stem, line, m); }
     // The line's settings as the effect reads them.
-    LineSettings settings() { return {stemValues, automation, line}; }
+    LineSettings settings() { return engineLine.settings(); }
 
     // Runs samples of the signal through the effect in blocks of the given size (the prepared size when
     // 0), telling it that the block has the given number of channels; every channel of the line buffer
@@ -91,14 +74,8 @@ public:
     std::optional<SongPlace> song;
 
 private:
-    std::array<std::unique_ptr<juce::RangedAudioParameter>, numStems> parameters;
-    std::array<std::atomic<float>, numStems> values{};
-    StemValues stemValues{};
-    FlatAutomation automation;
     // Every block off: the rig never runs the sequencer, which is what reads them.
-    engine::PatternStore patterns;
-    std::atomic<float> swing{50.0f};
-    std::atomic<float> triggerMode{0.0f};
+    RigLines rigLines;
     engine::Line engineLine;
 
 public:

@@ -78,13 +78,4 @@ Recording EngineRig::run(juce::int64 samples, const Signal& input, int blockSize
     }
     return recording;
 }
-
-std::vector<juce::int64> gateOpenings(const std::vector<float>& gate)
-{
-    std::vector<juce::int64> openings;
-    for (size_t i = 0; i < gate.size(); ++i)
-        if (gate[i] != 0.0f && (i == 0 || gate[i - 1] == 0.0f))
-            openings.push_back((juce::int64) i);
-    return openings;
-}
 } // namespace testing_support

@@ -2,6 +2,7 @@
 
 #include "OpenProcessor.h"
 #include "ProcessorHarness.h"
+#include "RigLines.h"
 #include "Signals.h"
 
 #include <functional>
@@ -9,13 +10,6 @@
 
 namespace testing_support
 {
-// What came out of a run, sample by sample: the host buffer and every line buffer after mixing.
-struct Recording
-{
-    std::vector<float> output[maxChannels];
-    std::vector<float> lines[numLines][maxChannels];
-};
-
 // A prepared processor with a playing transport at 120 bpm, driven block by block.
 class EngineRig
 {
@@ -52,7 +46,4 @@ public:
 private:
     std::vector<std::pair<juce::int64, juce::MidiMessage>> midiQueue;
 };
-
-// Sample indices where a gate opens: non-zero after zero (or at the start).
-std::vector<juce::int64> gateOpenings(const std::vector<float>& gate);
 } // namespace testing_support

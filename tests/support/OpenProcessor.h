@@ -5,13 +5,12 @@
 namespace testing_support
 {
 // The processor with the engine state that tests drive or inspect brought into reach; the editor sees
-// none of it. A single effect is driven on its own by EffectRig, without a processor.
+// none of it. A single effect is driven on its own by EffectRig, and the sequencer, the line-filter stage
+// and the mixer by their stage rigs, without a processor.
 class OpenProcessor : public BramblewayAudioProcessor
 {
 public:
     using BramblewayAudioProcessor::BramblewayAudioProcessor;
-
-    using BramblewayAudioProcessor::calculateEffectModulation;
 
     using BramblewayAudioProcessor::audio;
     using BramblewayAudioProcessor::lineFilterStage;

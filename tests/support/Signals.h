@@ -13,6 +13,16 @@ namespace testing_support
 {
 using Signal = std::function<float(int channel, juce::int64 sample)>;
 
+// Sample indices where a gate opens: non-zero after zero (or at the start).
+inline std::vector<juce::int64> gateOpenings(const std::vector<float>& gate)
+{
+    std::vector<juce::int64> openings;
+    for (size_t i = 0; i < gate.size(); ++i)
+        if (gate[i] != 0.0f && (i == 0 || gate[i - 1] == 0.0f))
+            openings.push_back((juce::int64) i);
+    return openings;
+}
+
 inline float silence(int, juce::int64)
 {
     return 0.0f;

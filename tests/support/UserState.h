@@ -35,7 +35,7 @@ inline UserState userState(BramblewayAudioProcessor& processor)
     UserState state;
     for (auto* parameter : processor.getParameters())
         state.values.push_back(parameter->getValue());
-    state.curves = processor.lineAutomation;
+    state.curves = processor.automationCurves();
     state.steps = stepRecords::gridOf(processor.stepStore());
     state.patterns = std::make_shared<const stepRecords::Patterns>(processor.stepStore().contents());
     state.seed = processor.seed();

@@ -1,4 +1,4 @@
-#include "engine/AutomationLine.h"
+#include "dsp/AutomationLine.h"
 
 #include <gtest/gtest.h>
 

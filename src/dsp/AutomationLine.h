@@ -3,11 +3,17 @@
 // Automation lines: user-drawn curves across one cycle of a line. x runs 0..1 across the cycle, y 0..1
 // from the top of the editor row to its bottom; the value is m = 1 - 2y.
 
+#include "../SharedTables.h"
+
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <vector>
 
 using AutomationLine = std::vector<juce::Point<float>>;
+
+// Every line's curves, [line][stem], as a value: what a state and the undo history keep.
+using Curves = std::array<std::vector<AutomationLine>, numLines>;
 
 // Flat at the middle: neutral.
 AutomationLine defaultAutomationLine();

@@ -1,0 +1,74 @@
+#include "RigLines.h"
+
+#include "state/ParameterLayout.h"
+
+#include <utility>
+
+namespace testing_support
+{
+RigLines::RigLines()
+{
+    for (int line = 0; line < numLines; ++line)
+    {
+        // Straight steps, run by the host's clock.
+        swing[(size_t) line] = 50.0f;
+        triggerMode[(size_t) line] = 0.0f;
+        for (const auto& spec : perLineParameterSpecs())
+        {
+            const auto stem = (size_t) spec.stem;
+            auto& parameter = parameters[stem][(size_t) line];
+            parameter = makeParameter(spec, lineParameterID(spec.stem, line), line);
+            // A parameter tree starts from the unsnapped default, and a fresh tree state then writes the
+            // snapped one.
+            values[stem][(size_t) line] =
+                parameter->getNormalisableRange().convertFrom0to1(parameter->getDefaultValue());
+            stemValues[stem][(size_t) line] = &values[stem][(size_t) line];
+            set(spec.stem, line, parameter->convertFrom0to1(parameter->getDefaultValue()));
+        }
+    }
+}
+
+bool RigLines::set(int stem, int line, float plain)
+{
+    auto& parameter = *parameters[(size_t) stem][(size_t) line];
+    parameter.setValue(parameter.convertTo0to1(plain));
+    const float snapped = parameter.convertFrom0to1(parameter.getValue());
+    return values[(size_t) stem][(size_t) line].exchange(snapped) != snapped;
+}
+
+void RigLines::prepareLine(engine::Line& line, int index, const juce::dsp::ProcessSpec& spec)
+{
+    line.bind(index, {stemValues, patterns, swing[(size_t) index], triggerMode[(size_t) index]});
+    line.prepare(spec);
+    line.automation.flatten();
+    line.automation.beginBlock(true, 0.5f);
+    prepared[(size_t) index] = &line;
+}
+
+void RigLines::automate(int stem, int line, float m)
+{
+    // A height y reads as 1 - 2y: m exactly for the dyadic values tests draw.
+    const float y = 0.5f - 0.5f * m;
+    prepared[(size_t) line]->automation.curves[(size_t) stem] = {{0.0f, y}, {1.0f, y}};
+}
+
+StageRig::StageRig(double rate, int blockSize, int channelCount)
+    : sampleRate(rate), preparedBlockSize(blockSize), channels(channelCount)
+{
+    audio.sampleRate = sampleRate;
+    audio.numChannels = channels;
+    rigLines.prepareLines(lines, {sampleRate, (juce::uint32) blockSize, (juce::uint32) maxChannels});
+}
+
+void StageRig::setForLines(int stem, float plain)
+{
+    for (int line = 0; line < numLines; ++line)
+        set(stem, line, plain);
+}
+
+void RigLines::prepareLines(engine::Lines& lines, const juce::dsp::ProcessSpec& spec)
+{
+    for (int index = 0; index < numLines; ++index)
+        prepareLine(lines[(size_t) index], index, spec);
+}
+} // namespace testing_support
