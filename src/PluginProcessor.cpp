@@ -30,14 +30,11 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
                                       lineParameterID(Stem::CHORUSDELAY, line)};
 
     createParameters();
+    selection.listenToParameters();
     editHistory.listenToParameters();
     // Two instances play their chance steps differently unless a state gives them one seed.
     patterns.setSeed((std::uint64_t) juce::Random::getSystemRandom().nextInt64());
     parameters.state = juce::ValueTree(juce::Identifier("Brambleway"));
-    // The listeners hear only changes: the pattern starts from the parameters' initial values.
-    for (int line = 0; line < numLines; ++line)
-        for (int block = 0; block < numBlocks; ++block)
-            mirrorBlock(line, block, blockValue(line, block));
     savedPresetNo.referTo(parameters.state, savedPresetNoIdent, nullptr, 0);
 
     for (int line = 0; line < numLines; ++line)
@@ -80,15 +77,8 @@ void BramblewayAudioProcessor::bindParameter(const ParameterDescription& descrip
     switch (description.family)
     {
     case ParameterFamily::block:
-    {
         line.blocks[index] = value;
-        auto& listener = blockListeners[(size_t) description.line][index];
-        listener.processor = this;
-        listener.line = description.line;
-        listener.block = description.index;
-        parameters.addParameterListener(description.id, &listener);
         return;
-    }
     case ParameterFamily::line:
         line.settings[index] = value;
         if (description.index == Stem::CHORUSDELAY || description.index == Stem::LINEVOLATTACK ||
@@ -157,7 +147,7 @@ void BramblewayAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBl
                                       (juce::uint32) maxChannels};
 
     sequencer.prepare(preparedBlockSize);
-    patternFromFirstSample = true;
+    selection.prepare();
     hitDetector.prepare(sampleRate);
     lineFilterStage.prepare(preparedBlockSize);
     mixer.prepare(sampleRate, preparedBlockSize);
@@ -212,30 +202,10 @@ void BramblewayAudioProcessor::parameterChanged(const juce::String& parameterID,
     }
 }
 
-void BramblewayAudioProcessor::mirrorBlock(int line, int block, float value) noexcept
-{
-    if (isShowingPatternOnThisThread())
-        return;
-    // On exactly as the engine read the parameter before: a host may leave it at an in-between value.
-    patterns.setOn(patterns.editingPattern(), line, block, value == 1.0f);
-}
-
-BramblewayAudioProcessor::MirroringGuard::MirroringGuard(BramblewayAudioProcessor& owner) : processor(owner)
-{
-    jassert(processor.mirroringThread.load() == std::thread::id{});
-    processor.mirroringThread.store(std::this_thread::get_id());
-}
-
-BramblewayAudioProcessor::MirroringGuard::~MirroringGuard()
-{
-    processor.mirroringThread.store(std::thread::id{});
-}
-
 void BramblewayAudioProcessor::timerCallback()
 {
     mendEnvelopePairs();
-    showNotedPattern();
-    followPlayingPattern();
+    selection.followEngine();
 
     presetLibrary.applyPendingProgram();
 }
@@ -400,8 +370,8 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
     audio.song = song ? std::optional<SongPlace>({song->start, song->perSample}) : std::nullopt;
 
     sequencer.timeLines(lines, time.bpm, audio.sampleRate);
-    sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping, patternRequest(notes), lineTriggers);
-    patternFromFirstSample = false;
+    sequencer.run(lines, buffer, audio, barsPerRestart(), idleSkipping, selection.patternRequest(notes),
+                  lineTriggers);
 
     // Held until the lines are mixed, so every read of a block sees the same curves.
     const juce::SpinLock::ScopedTryLockType automationLock(lineAutomationLock);
@@ -451,25 +421,6 @@ void BramblewayAudioProcessor::readSongPosition(const juce::AudioPlayHead::Posit
         time.numerator = meter->numerator;
         time.denominator = meter->denominator;
     }
-}
-
-// PATTERN asks for a pattern when it changes, a pattern note when it arrives; the latest request holds.
-engine::PatternRequest BramblewayAudioProcessor::patternRequest(PatternNote note)
-{
-    if (const int fromParameter = requestedPattern(); fromParameter != parameterPattern)
-    {
-        parameterPattern = fromParameter;
-        request = {fromParameter, 0};
-    }
-    if (note.pattern >= 0)
-    {
-        request = note;
-        notedPattern.store(note.pattern, std::memory_order_relaxed);
-    }
-    const auto quantisation = (engine::PatternQuantisation) juce::jlimit(
-        0, patternQuantisationChoices.size() - 1, (int) GlobalParameters::read(globals.patternQuantisation));
-    // Counted from the note's sample in its own block, from the start of every later one.
-    return {request.pattern, quantisation, patternFromFirstSample, std::exchange(request.sample, 0)};
 }
 
 // The slice's notes into each line's events, and the last pattern note among them; the detector's hits
@@ -556,69 +507,6 @@ void BramblewayAudioProcessor::listenForHits(const juce::AudioBuffer<float>& buf
                        });
 }
 
-int BramblewayAudioProcessor::requestedPattern() const noexcept
-{
-    return juce::jlimit(0, engine::PatternStore::numPatterns - 1,
-                        (int) GlobalParameters::read(globals.pattern) - 1);
-}
-
-bool BramblewayAudioProcessor::isPatternSwitchQueued() const noexcept
-{
-    for (int line = 0; line < numLines; ++line)
-        if (patterns.playingPattern(line) != requestedPattern())
-            return true;
-    return false;
-}
-
-std::optional<int> BramblewayAudioProcessor::pinnedPattern() const noexcept
-{
-    const int pattern = pinned.load(std::memory_order_relaxed);
-    return pattern >= 0 ? std::optional<int>(pattern) : std::nullopt;
-}
-
-void BramblewayAudioProcessor::pinEditingPattern(std::optional<int> pattern)
-{
-    pinned.store(pattern ? juce::jlimit(0, engine::PatternStore::numPatterns - 1, *pattern) : -1,
-                 std::memory_order_relaxed);
-    followPlayingPattern();
-}
-
-// A pattern note asked for a pattern: PATTERN shows it to the host, as a value without a gesture.
-void BramblewayAudioProcessor::showNotedPattern()
-{
-    const int noted = notedPattern.exchange(-1, std::memory_order_relaxed);
-    if (noted >= 0 && noted != requestedPattern())
-        setParameterPlain(appendedParameterID(Appended::PATTERN, 0), (float) (noted + 1));
-}
-
-void BramblewayAudioProcessor::followPlayingPattern()
-{
-    const int wanted = pinnedPattern().value_or(patterns.currentPattern());
-    if (wanted == patterns.editingPattern())
-        return;
-    patterns.setEditingPattern(wanted);
-    showEditingPattern();
-}
-
-void BramblewayAudioProcessor::showEditingPattern()
-{
-    const std::scoped_lock showing(showingPattern);
-    const MirroringGuard guard(*this);
-    const int pattern = patterns.editingPattern();
-    for (int line = 0; line < numLines; ++line)
-        for (int block = 0; block < numBlocks; ++block)
-        {
-            const float on = patterns.step(pattern, line, block).on ? 1.0f : 0.0f;
-            if (blockValue(line, block) != on)
-                setParameterPlain(blockParameterID(line, block), on);
-        }
-}
-
-bool BramblewayAudioProcessor::isShowingPatternOnThisThread() const noexcept
-{
-    return mirroringThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
 const juce::Array<juce::AudioProcessorParameter*>& BramblewayAudioProcessor::editedParameters() const
 {
     return getParameters();
@@ -636,7 +524,7 @@ const engine::PatternStore& BramblewayAudioProcessor::editedPatterns() const
 
 bool BramblewayAudioProcessor::isShowingPattern() const
 {
-    return isShowingPatternOnThisThread();
+    return selection.isShowingPatternOnThisThread();
 }
 
 void BramblewayAudioProcessor::restoreCurves(const std::function<void(const CurvesTable&)>& edit)

@@ -9,14 +9,13 @@
 #include "engine/LineFilterStage.h"
 #include "engine/Mixer.h"
 #include "engine/Sequencer.h"
+#include "state/PatternSelection.h"
 #include "state/PresetLibrary.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -149,21 +148,16 @@ public:
     //==================================================================================================
     // Patterns. PATTERN asks for the one that plays and PATTERNQUANT says when the change lands; the
     // engine switches. The block parameters show the pattern selected for editing: the playing one, which
-    // the message thread follows within a timer tick, unless the editor pins another.
-    int playingPattern() const noexcept { return patterns.currentPattern(); }
-    int requestedPattern() const noexcept;
-    // Some line still plays another pattern than the requested one.
-    bool isPatternSwitchQueued() const noexcept;
-    int editingPattern() const noexcept { return patterns.editingPattern(); }
-    std::optional<int> pinnedPattern() const noexcept;
-    // Message thread. None: editing follows the playing pattern again.
-    void pinEditingPattern(std::optional<int> pattern);
-    // Message thread, or a host's thread restoring a state. Sets the block parameters to the on bits of
-    // the pattern selected for editing, as values without gestures, never written back into a pattern;
-    // after any edit of that pattern that did not go through the parameters.
-    void showEditingPattern();
-    // Whether this thread is showing a pattern in the block parameters: their changes are no edits.
-    bool isShowingPatternOnThisThread() const noexcept;
+    // the message thread follows within a timer tick, unless the editor pins another. PatternSelection
+    // says on which threads each may be called.
+    int playingPattern() const noexcept { return selection.playingPattern(); }
+    int requestedPattern() const noexcept { return selection.requestedPattern(); }
+    bool isPatternSwitchQueued() const noexcept { return selection.isPatternSwitchQueued(); }
+    int editingPattern() const noexcept { return selection.editingPattern(); }
+    std::optional<int> pinnedPattern() const noexcept { return selection.pinnedPattern(); }
+    void pinEditingPattern(std::optional<int> pattern) { selection.pinEditingPattern(pattern); }
+    void showEditingPattern() { selection.showEditingPattern(); }
+    bool isShowingPatternOnThisThread() const noexcept { return selection.isShowingPatternOnThisThread(); }
     // Many pattern edits at once (pattern menu, import), with one notice to the host.
     template <typename Edit> void editPatternsAndTellHost(Edit&& edit)
     {
@@ -197,19 +191,7 @@ protected:
     // The patterns themselves, which the engine plays.
     engine::PatternStore& patternStore() noexcept { return patterns; }
 
-    // While a thread shows the pattern selected for editing in the block parameters, the changes it makes
-    // to them come from that pattern and are not written back into it; changes from other threads (host
-    // automation) still are. One thread at a time.
-    class MirroringGuard
-    {
-    public:
-        explicit MirroringGuard(BramblewayAudioProcessor& owner);
-        ~MirroringGuard();
-
-    private:
-        BramblewayAudioProcessor& processor;
-        JUCE_DECLARE_NON_COPYABLE(MirroringGuard)
-    };
+    PatternSelection& patternSelection() noexcept { return selection; }
 
     // For tests: off, every line is processed in full, idle or not.
     void setIdleSkipping(bool enabled) noexcept { idleSkipping = enabled; }
@@ -220,19 +202,6 @@ private:
     void bindParameter(const ParameterDescription& description, const std::atomic<float>* value);
     // A global or appended parameter's place in the views.
     LineParameters::Value& placeOf(const ParameterDescription& description);
-    // Every block parameter's change sets the on bit of its step in the pattern selected for editing. The
-    // tree calls its listeners synchronously on whichever thread changed the parameter, the audio thread
-    // included, so this writes only atomics.
-    struct BlockListener : juce::AudioProcessorValueTreeState::Listener
-    {
-        BramblewayAudioProcessor* processor = nullptr;
-        int line = 0, block = 0;
-        void parameterChanged(const juce::String&, float value) override
-        {
-            processor->mirrorBlock(line, block, value);
-        }
-    };
-    void mirrorBlock(int line, int block, float value) noexcept;
     void addParameter(std::unique_ptr<juce::RangedAudioParameter> parameter);
     // Writes through the parameter, not the tree: the tree's copy of a value lags host changes by a timer
     // tick, and a write equal to that stale copy would be dropped. The host hears the value but no
@@ -244,8 +213,6 @@ private:
     // replaceState skips a parameter whose plain value equals the stored one, which leaves an on/off
     // parameter at any in-between value a host sent: every parameter the state names is set exactly.
     void matchParametersToState();
-    // After a state or preset: the requested pattern plays and is edited, unless the editor pins another.
-    void showRequestedPattern();
     void timerCallback() override;
     void mendEnvelopePairs();
     // ProcessorState.cpp
@@ -265,21 +232,14 @@ private:
         int start = 0, total = 0;
     };
     void processSlice(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, Slice slice);
-    // A pattern asked for, and the sample of the block at which it was; pattern -1: none.
-    struct PatternNote
-    {
-        int pattern = -1, sample = 0;
-    };
+    using PatternNote = PatternSelection::PatternNote;
     PatternNote readTriggers(const juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
                              Slice slice);
     void addNoteEvent(int line, bool on, float velocity, int sample);
     void listenForHits(const juce::AudioBuffer<float>& buffer);
-    void showNotedPattern();
     bool readTransport(engine::HostTime& time) const;
     static void readSongPosition(const juce::AudioPlayHead::PositionInfo& position, engine::HostTime& time);
     int barsPerRestart() const;
-    engine::PatternRequest patternRequest(PatternNote note);
-    void followPlayingPattern();
     void runEffects();
 
     std::unique_ptr<EditorSession> session;
@@ -289,11 +249,8 @@ private:
     std::array<LineParameters, numLines> lineParameters;
     GlobalParameters globals;
     engine::PatternStore patterns;
-    std::array<std::array<BlockListener, numBlocks>, numLines> blockListeners;
-    // The thread a MirroringGuard holds, or none.
-    std::atomic<std::thread::id> mirroringThread{};
-    static_assert(std::atomic<std::thread::id>::is_always_lock_free);
     juce::AudioProcessorValueTreeState parameters;
+    PatternSelection selection{parameters, patterns, lineParameters, globals};
 
     // The attack and decay of a block envelope never overlap: whichever moved last wins. Hosts ignore a
     // parameter change announced while they are changing another one, so the listener only records
@@ -318,18 +275,6 @@ private:
 
     int preparedBlockSize = 0;
     bool idleSkipping = true;
-    // Until the first block after prepareToPlay has run, PATTERN lands at once.
-    bool patternFromFirstSample = false;
-    // The pattern the editor pins for editing, or -1.
-    std::atomic<int> pinned{-1};
-    // Audio thread: the pattern asked for last, and PATTERN's value when it was last read (-1: not yet).
-    PatternNote request{0, 0};
-    int parameterPattern = -1;
-    // A pattern note's choice for the message thread to show in PATTERN, or -1.
-    std::atomic<int> notedPattern{-1};
-    // Showings of a pattern one at a time: a host may restore a state on its own thread while the timer
-    // shows one on the message thread, and the mirroring guard holds one thread. Never the audio thread.
-    std::mutex showingPattern;
     engine::LineTriggers lineTriggers;
     engine::HitDetector hitDetector;
 

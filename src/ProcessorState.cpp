@@ -43,18 +43,9 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
     patterns.setContents(*block->patterns);
     if (block->steps.seed)
         patterns.setSeed(*block->steps.seed);
-    showRequestedPattern();
+    selection.showRequestedPattern();
     // Undoing past a restored state would mix two projects.
     editHistory.clear();
-}
-
-void BramblewayAudioProcessor::showRequestedPattern()
-{
-    // A restored project or preset plays the pattern it asks for; the editor keeps the one it pins.
-    const int pattern = requestedPattern();
-    patterns.setCurrentPattern(pattern);
-    patterns.setEditingPattern(pinnedPattern().value_or(pattern));
-    showEditingPattern();
 }
 
 void BramblewayAudioProcessor::matchParametersToState()
@@ -101,7 +92,7 @@ void BramblewayAudioProcessor::applyPreset(const BramblewayProgram& program, int
 
     // Every pattern replaces what the block parameters wrote into the editing one.
     patterns.setContents(program.patterns);
-    showRequestedPattern();
+    selection.showRequestedPattern();
     if (program.seed)
         patterns.setSeed(*program.seed);
 

@@ -19,7 +19,16 @@ public:
 
     using BramblewayAudioProcessor::setIdleSkipping;
 
-    using BramblewayAudioProcessor::MirroringGuard;
     using BramblewayAudioProcessor::patternStore;
+
+    // The pattern selection's guard on this processor: block changes on this thread are no edits.
+    class MirroringGuard : public PatternSelection::MirroringGuard
+    {
+    public:
+        explicit MirroringGuard(OpenProcessor& processor)
+            : PatternSelection::MirroringGuard(processor.patternSelection())
+        {
+        }
+    };
 };
 } // namespace testing_support
