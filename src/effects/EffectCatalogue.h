@@ -5,6 +5,9 @@
 // preparation, the effect panel host, the modulation editor and its rows are derived. An entry names
 // the effect's DSP class (src/effects/), the name of its routine and its parameter panel.
 //
+// Its routine column is the effect routine table, effectRoutines, of old: a line runs the routine its
+// EFFECT choice names (Line::runEffect).
+//
 // Expand it with a macro of three arguments: BRAMBLEWAY_EFFECTS(MY_MACRO).
 // clang-format off
 #define BRAMBLEWAY_EFFECTS(EFFECT)                                               \

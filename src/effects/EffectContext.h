@@ -46,7 +46,10 @@ public:
     }
 
     float live(int stem) const noexcept { return parameters.live(stem); }
-    std::pair<float, float> automation(int stem) const { return automationLines.read(stem); }
+    std::pair<float, float> automation(int stem) const
+    {
+        return automationLines.calculateEffectModulation(stem);
+    }
     // clamp(plain value + scale × automation value, lo, hi), for one block.
     float modulated(int stem, float scale, float lo, float hi) const
     {

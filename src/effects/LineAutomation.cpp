@@ -5,13 +5,14 @@ void LineAutomation::flatten()
     curves.assign((size_t) numStems, defaultAutomationLine());
 }
 
-std::pair<float, float> LineAutomation::read(int stem) noexcept
+std::pair<float, float> LineAutomation::calculateEffectModulation(int paramIndex) noexcept
 {
-    auto& previous = last[(size_t) stem];
+    auto& previous = lastModulationValues[(size_t) paramIndex];
     if (!readable)
         return {previous, previous};
 
-    const float value =
-        (size_t) stem < curves.size() ? evaluateAutomationLine(curves[(size_t) stem], position) : 0.0f;
+    const float value = (size_t) paramIndex < curves.size()
+                            ? evaluateAutomationLine(curves[(size_t) paramIndex], position)
+                            : 0.0f;
     return {value, std::exchange(previous, value)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// A line's automation lines, one curve per stem across the line's cycle, and what each answered last.
+// A line's automation lines, one curve per stem across the line's cycle, and what each answered last:
+// the processor's lineAutomation[n] and lastModulationValues[n] of old are lines[n].automation.
 //
 // Threads: whoever edits or copies the curves (the editor, a state or preset being applied, a host
 // asking for the state) holds the processor's automation lock. The audio thread only tries that lock,
@@ -29,13 +30,13 @@ public:
 
     // The value of the stem's curve now and the one the previous read of it returned. While the curves
     // cannot be read it answers the previous value twice and remembers nothing.
-    std::pair<float, float> read(int stem) noexcept;
+    std::pair<float, float> calculateEffectModulation(int paramIndex) noexcept;
 
     // By stem; an empty list only comes from a corrupt state, and reads as 0.
     std::vector<AutomationLine> curves;
 
 private:
-    std::array<float, numStems> last{};
+    std::array<float, numStems> lastModulationValues{};
     bool readable = false;
     float position = 0.0f;
 };

@@ -12,7 +12,7 @@ namespace
 // What the line's filter, effect and mixer read of the curve in the block the rig ran last.
 std::pair<float, float> read(testing_support::OpenProcessor& processor, int line, int stem)
 {
-    return processor.lines[(size_t) line].automation.read(stem);
+    return processor.lines[(size_t) line].automation.calculateEffectModulation(stem);
 }
 } // namespace
 
