@@ -1,0 +1,6 @@
+#pragma once
+
+// A loop over a block's samples built twice, in AVX lanes for processors that have them and in SSE2 lanes
+// otherwise; the loader picks one. Each sample meets the same operations in the same order either way, so
+// the results agree bit for bit. A function so marked is never inlined.
+#define BRAMBLEWAY_BLOCK_LOOP __attribute__((target_clones("avx", "default")))
