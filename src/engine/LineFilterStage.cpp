@@ -1,6 +1,6 @@
 #include "LineFilterStage.h"
 
-#include "BlockLoop.h"
+#include "../dsp/BlockLoop.h"
 
 namespace engine
 {

@@ -1,6 +1,6 @@
 #include "Mixer.h"
 
-#include "BlockLoop.h"
+#include "../dsp/BlockLoop.h"
 
 #include <algorithm>
 #include <cmath>

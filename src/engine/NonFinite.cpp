@@ -1,6 +1,6 @@
 #include "NonFinite.h"
 
-#include "BlockLoop.h"
+#include "../dsp/BlockLoop.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "Sequencer.h"
 
-#include "BlockLoop.h"
+#include "../dsp/BlockLoop.h"
 
 #include <algorithm>
 #include <cmath>
