@@ -1,11 +1,10 @@
 #include "MyLfo.h"
 
+#include "Binade.h"
 #include "BlockLoop.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -51,22 +50,14 @@ struct PhaseGrid
         if (!(phase >= std::numeric_limits<float>::min() && phase <= std::numeric_limits<float>::max()) ||
             !(increment > 0.0f))
             return false;
-        // A normal float's ulp is 2 to its biased exponent less 150. Powers of two scale exactly, so the
-        // block's first samples need no call into the maths library.
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &phase, sizeof bits);
-        const int power = (int) (bits >> 23) - 150;
-        ulp = powerOfTwo(power);
-        inverseUlp = powerOfTwo(-power);
-        const double units = (double) increment * inverseUlp;
-        if (units >= binadeEnd())
-            return false;
-        const auto whole = (juce::int64) units;
-        const double fraction = units - (double) whole;
-        if (fraction == 0.5)
+        const Binade binade(phase);
+        ulp = binade.ulp;
+        inverseUlp = binade.inverseUlp;
+        std::int64_t rounded = 0;
+        if (!Binade::roundUlps((double) increment * inverseUlp, rounded))
             return false;
         start = (juce::int64)((double) phase * inverseUlp);
-        step = whole + (fraction > 0.5 ? 1 : 0);
+        step = rounded;
         return true;
     }
 
@@ -85,17 +76,8 @@ struct PhaseGrid
         return limit > start ? (limit - start) / step : 0;
     }
 
-    // 2 to the power, for powers a double holds as a normal number.
-    static double powerOfTwo(int power)
-    {
-        const auto bits = (std::uint64_t)(power + 1023) << 52;
-        double value = 0.0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-
     // The phase's binade ends here, in its ulps.
-    static constexpr juce::int64 binadeEnd() { return (juce::int64) 1 << std::numeric_limits<float>::digits; }
+    static constexpr juce::int64 binadeEnd() { return Binade::endUlps; }
 };
 
 // The phases of a run of steps on the grid, less pi. Each is exact in double precision and on the float grid,
