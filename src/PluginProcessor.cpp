@@ -355,7 +355,7 @@ void BramblewayAudioProcessor::processSlice(juce::AudioBuffer<float>& buffer, ju
 
     mixer.copyDryInput(buffer, audio);
     for (auto& line : lines)
-        line.setUp(audio.numChannels);
+        line.setUp();
 
     engine::HostTime time;
     const bool timed = readTransport(time);

@@ -23,4 +23,19 @@ float automationPosition(juce::int64 lineSampleCounter, int lineLengthSamples) n
 
 // The value of the first segment whose open x-range holds the position, or 0 when none does (a position
 // on a breakpoint, past the last one, or a line of fewer than two breakpoints).
-float evaluateAutomationLine(const AutomationLine& line, float position) noexcept;
+inline float evaluateAutomationLine(const AutomationLine& line, float position) noexcept
+{
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+    {
+        const auto left = line[i];
+        const auto right = line[i + 1];
+        if (left.x < position && position < right.x)
+        {
+            const float a = 1.0f - left.y;
+            const float b = 1.0f - right.y;
+            const float v = a + (b - a) * (position - left.x) / (right.x - left.x);
+            return (float) (((double) v - 0.5) * 2.0);
+        }
+    }
+    return 0.0f;
+}

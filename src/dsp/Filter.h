@@ -16,6 +16,8 @@ public:
     // A value at or below 0.001 keeps the previous cutoff.
     void setCutoff(double newCutoff);
     void setResonance(double newResonance);
+    // Both, as setCutoff then setResonance leave the filter, with one division instead of two.
+    void setCutoffAndResonance(double newCutoff, double newResonance);
     // Silences the stages; the settings stay.
     void reset() noexcept { stage0 = stage1 = stage2 = stage3 = 0.0; }
     // Under flush-to-zero a dying stage halts a hair above zero, where its update underflows. Stages that

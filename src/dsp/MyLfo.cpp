@@ -1,5 +1,8 @@
 #include "MyLfo.h"
 
+#include "Binade.h"
+#include "BlockLoop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -37,40 +40,86 @@ template <float (*generator)(float)> void generateStretch(float* values, int cou
 // addition rounds the increment to the same whole number of ulps, so a run of them is one product.
 struct PhaseGrid
 {
-    double ulp = 0.0;
+    double ulp = 0.0, inverseUlp = 0.0;
     juce::int64 start = 0; // the phase, in ulps
     juce::int64 step = 0;  // the rounded increment, in ulps
 
     // False where the rounding depends on more than the increment: a phase of 0 or a tie.
     bool set(float phase, float increment)
     {
-        if (!(phase >= std::numeric_limits<float>::min()))
+        if (!(phase >= std::numeric_limits<float>::min() && phase <= std::numeric_limits<float>::max()) ||
+            !(increment > 0.0f))
             return false;
-        int exponent = 0;
-        std::frexp(phase, &exponent);
-        ulp = std::ldexp(1.0, exponent - std::numeric_limits<float>::digits);
-        const double units = (double) increment / ulp;
-        if (units >= binadeEnd() || units - std::floor(units) == 0.5)
+        const Binade binade(phase);
+        ulp = binade.ulp;
+        inverseUlp = binade.inverseUlp;
+        std::int64_t rounded = 0;
+        if (!Binade::roundUlps((double) increment * inverseUlp, rounded))
             return false;
-        start = (juce::int64)((double) phase / ulp);
-        step = (juce::int64) std::nearbyint(units);
+        start = (juce::int64)((double) phase * inverseUlp);
+        step = rounded;
         return true;
     }
 
     // Steps whose sums stay below the binade's end (short of it by more than a rounding) and below 2 pi.
     juce::int64 stepsBelowEnds() const
     {
-        const double wrap = (double) juce::MathConstants<float>::twoPi / ulp;
+        const double wrap = (double) juce::MathConstants<float>::twoPi * inverseUlp;
         auto limit = binadeEnd() - 2;
         if (wrap < (double) binadeEnd())
-            limit = std::min(limit, (juce::int64) std::ceil(wrap) - 1);
+        {
+            auto wrapUlps = (juce::int64) wrap;
+            if ((double) wrapUlps < wrap)
+                ++wrapUlps;
+            limit = std::min(limit, wrapUlps - 1);
+        }
         return limit > start ? (limit - start) / step : 0;
     }
 
     // The phase's binade ends here, in its ulps.
-    static constexpr juce::int64 binadeEnd() { return (juce::int64) 1 << std::numeric_limits<float>::digits; }
+    static constexpr juce::int64 binadeEnd() { return Binade::endUlps; }
 };
 
+// The phases of a run of steps on the grid, less pi. Each is exact in double precision and on the float grid,
+// so the loop runs in vector lanes and still gives the sums' very values.
+BRAMBLEWAY_BLOCK_LOOP void writeGridPhases(float* out, int count, double first, double stride)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = (float) (first + (double) k * stride) - juce::MathConstants<float>::pi;
+}
+
+// Exactly what as many phase.advance(increment) calls do, each call's result less pi written to out unless
+// out is null.
+void advanceSteadily(juce::dsp::Phase<float>& phase, float increment, float* out, int samples) noexcept
+{
+    const bool ordinary = increment > 0.0f && std::isfinite(increment);
+    while (samples > 0)
+    {
+        PhaseGrid grid;
+        if (ordinary && grid.set(phase.phase, increment))
+        {
+            // An increment below half an ulp leaves the phase where it is for good.
+            const auto steps = grid.step == 0 ? (juce::int64) samples
+                                              : std::min((juce::int64) samples, grid.stepsBelowEnds());
+            if (steps > 0)
+            {
+                if (out != nullptr)
+                {
+                    writeGridPhases(out, (int) steps, (double) grid.start * grid.ulp,
+                                    (double) grid.step * grid.ulp);
+                    out += steps;
+                }
+                phase.phase = (float) ((double) (grid.start + steps * grid.step) * grid.ulp);
+                samples -= (int) steps;
+                continue;
+            }
+        }
+        const float last = phase.advance(increment);
+        if (out != nullptr)
+            *out++ = last - juce::MathConstants<float>::pi;
+        --samples;
+    }
+}
 } // namespace
 
 void LfoOscillator::prepare(const juce::dsp::ProcessSpec& spec) noexcept
@@ -126,15 +175,9 @@ void LfoOscillator::fill(float* out, int samples) noexcept
     }
     for (; i < samples && frequency.isSmoothing(); ++i)
         out[i] = phase.advance(nextIncrement()) - halfTurn;
+    // Past the glide every sample gets the same increment.
     if (i < samples)
-    {
-        // Past the glide every sample gets the same increment; the phase stays in a register.
-        const float increment = nextIncrement();
-        juce::dsp::Phase<float> steady{phase.phase};
-        for (; i < samples; ++i)
-            out[i] = steady.advance(increment) - halfTurn;
-        phase = steady;
-    }
+        advanceSteadily(phase, nextIncrement(), out + i, samples - i);
     stretchGenerator(out, samples);
 }
 
@@ -154,28 +197,8 @@ void LfoOscillator::skip(int samples) noexcept
 
 void LfoOscillator::skipSteadily(float increment, int samples) noexcept
 {
-    if (increment == 0.0f)
-        return;
-    const bool ordinary = increment > 0.0f && std::isfinite(increment);
-    while (samples > 0)
-    {
-        PhaseGrid grid;
-        if (ordinary && grid.set(phase.phase, increment))
-        {
-            // An increment below half an ulp leaves the phase where it is for good.
-            if (grid.step == 0)
-                return;
-            const auto steps = std::min((juce::int64) samples, grid.stepsBelowEnds());
-            if (steps > 0)
-            {
-                phase.phase = (float) ((double) (grid.start + steps * grid.step) * grid.ulp);
-                samples -= (int) steps;
-                continue;
-            }
-        }
-        phase.advance(increment);
-        --samples;
-    }
+    if (increment != 0.0f)
+        advanceSteadily(phase, increment, nullptr, samples);
 }
 
 void MyLfo::setParamaters(juce::dsp::ProcessSpec spec)

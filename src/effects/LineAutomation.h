@@ -30,7 +30,17 @@ public:
 
     // The value of the stem's curve now and the one the previous read of it returned. While the curves
     // cannot be read it answers the previous value twice and remembers nothing.
-    std::pair<float, float> calculateEffectModulation(int paramIndex) noexcept;
+    std::pair<float, float> calculateEffectModulation(int paramIndex) noexcept
+    {
+        auto& previous = lastModulationValues[(size_t) paramIndex];
+        if (!readable)
+            return {previous, previous};
+
+        const float value = (size_t) paramIndex < curves.size()
+                                ? evaluateAutomationLine(curves[(size_t) paramIndex], position)
+                                : 0.0f;
+        return {value, std::exchange(previous, value)};
+    }
 
     // By stem; an empty list only comes from a corrupt state, and reads as 0.
     std::vector<AutomationLine> curves;

@@ -31,6 +31,15 @@ using LineEffects = decltype(std::tuple_cat(BRAMBLEWAY_EFFECTS(BRAMBLEWAY_EFFECT
 #undef BRAMBLEWAY_EFFECT_TUPLE
 static_assert(std::tuple_size_v<LineEffects> == numEffectTypes);
 
+// The EFFECT choice that plays Effect.
+template <typename Effect, size_t index = 0> constexpr size_t effectChoiceOf()
+{
+    if constexpr (std::is_same_v<std::tuple_element_t<index, LineEffects>, Effect>)
+        return index;
+    else
+        return effectChoiceOf<Effect, index + 1>();
+}
+
 // Calls visit(effect) for every effect of a line, in catalogue order.
 template <typename Visit> void forEachEffect(LineEffects& effects, Visit&& visit)
 {

@@ -1,9 +1,63 @@
 #include "FilterEnvelope.h"
 
+#include "../dsp/Binade.h"
+#include "../dsp/BlockLoop.h"
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace engine
 {
+namespace
+{
+// The values after one, two, ... steps of a run on the grid: exact in double precision and on the float grid,
+// so the loop runs in vector lanes and still gives the sums' very values.
+BRAMBLEWAY_BLOCK_LOOP void writeGridSums(float* out, int count, double first, double stride)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = (float) (first + (double) (k + 1) * stride);
+}
+
+// How many of the next steps (at most limit) from value stay on its binade's grid and short of end, which a
+// rising stage reaches at or above it and a falling one at or below it; 0 where the grid does not hold. The
+// run starts at first and moves by stride.
+int stepsOnGrid(float value, float step, float end, int limit, double& first, double& stride) noexcept
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    if (!(value >= std::numeric_limits<float>::min() && value <= largest) ||
+        !(std::abs(step) > 0.0f && std::abs(step) <= largest))
+        return 0;
+    const Binade binade(value);
+    std::int64_t stepUlps = 0;
+    if (!Binade::roundUlps((double) std::abs(step) * binade.inverseUlp, stepUlps) || stepUlps == 0)
+        return 0;
+    const auto start = (std::int64_t)((double) value * binade.inverseUlp);
+    const bool rising = step > 0.0f;
+    // Short of the binade's ends by more than a rounding.
+    const auto room = rising ? Binade::endUlps - 2 - start : start - (Binade::startUlps + 1);
+    auto steps = std::min<std::int64_t>(limit, room > 0 ? room / stepUlps : 0);
+    first = (double) start * binade.ulp;
+    stride = (rising ? 1.0 : -1.0) * (double) stepUlps * binade.ulp;
+    // The end's distance in steps, up to a rounding; the values themselves then say where it is reached.
+    const double toEnd = (rising ? (double) end * binade.inverseUlp - (double) start
+                                 : (double) start - (double) end * binade.inverseUlp) /
+                         (double) stepUlps;
+    if (!(toEnd > 0.0))
+        return 0;
+    if (toEnd <= (double) steps)
+        steps = (std::int64_t) toEnd;
+    const auto reached = [&](std::int64_t k)
+    {
+        const auto reachedValue = (float) (first + (double) k * stride);
+        return rising ? reachedValue >= end : reachedValue <= end;
+    };
+    while (steps > 0 && reached(steps))
+        --steps;
+    return (int) steps;
+}
+} // namespace
+
 void FilterEnvelope::noteOn() noexcept
 {
     if (attackRate > 0.0f)
@@ -68,8 +122,17 @@ void FilterEnvelope::fill(float* values, int count) noexcept
 template <typename Reached>
 int FilterEnvelope::fillStage(float* values, int count, float step, Reached reached, float endValue) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count;)
     {
+        // The stage's end value is also where it ends.
+        double first = 0.0, stride = 0.0;
+        if (const int run = stepsOnGrid(envelopeValue, step, endValue, count - i, first, stride); run > 0)
+        {
+            writeGridSums(values + i, run, first, stride);
+            i += run;
+            envelopeValue = values[i - 1];
+            continue;
+        }
         envelopeValue += step;
         if (reached(envelopeValue))
         {
@@ -78,7 +141,7 @@ int FilterEnvelope::fillStage(float* values, int count, float step, Reached reac
             values[i] = envelopeValue;
             return i + 1;
         }
-        values[i] = envelopeValue;
+        values[i++] = envelopeValue;
     }
     return count;
 }

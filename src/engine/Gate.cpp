@@ -18,6 +18,12 @@ void Gate::setTiming(int duration, float attack, float decay, int startStepLengt
 // One Duration, or with repeats their share of the shorter of the step and the Duration.
 void Gate::shape(int startStepLength) noexcept
 {
+    // The step's length counts only with repeats.
+    const ShapedFrom from{durationLength, attackShare, decayShare, repeatCount,
+                          repeatCount > 1 ? startStepLength : 0};
+    if (from == shapedFrom)
+        return;
+    shapedFrom = from;
     length = durationLength;
     if (repeatCount > 1)
         length = std::max(1, std::min(startStepLength, durationLength) / repeatCount);

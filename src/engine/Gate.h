@@ -7,6 +7,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 namespace engine
 {
 class Gate
@@ -89,6 +91,24 @@ private:
     // Repeats of the sounding step still to start, and the step sample at which the next one starts.
     int repeatsLeft = 0;
     int nextRepeatAt = 0;
+
+    // What the gate was last shaped from: a shape depends on nothing else, and most blocks ask for the
+    // one they already have.
+    struct ShapedFrom
+    {
+        int duration = 0;
+        float attackShare = std::numeric_limits<float>::quiet_NaN();
+        float decayShare = 0.0f;
+        int repeats = 0;
+        int stepLength = 0;
+        bool operator==(const ShapedFrom& other) const noexcept
+        {
+            return duration == other.duration && attackShare == other.attackShare &&
+                   decayShare == other.decayShare && repeats == other.repeats &&
+                   stepLength == other.stepLength;
+        }
+    };
+    ShapedFrom shapedFrom;
 
     float envelope = 0.0f;
     juce::int64 attackLength = 0;

@@ -84,17 +84,13 @@ void Line::clearMarkers()
     repeaterOneMarkers.start = -1;
 }
 
-void Line::setUp(int numChannels)
+void Line::setUp()
 {
     effectIndex = (size_t) juce::jlimit(0, numEffectTypes - 1, (int) live(Stem::EFFECT));
 
+    // Cutoff and resonance are set where the filters run: an idle line's filters never use theirs.
     for (auto& filter : lineFilters)
         filter.mode = (int) live(Stem::FILTERTYPE);
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        lineFilters[(size_t) channel].setCutoff(Filter::cutoffFraction(live(Stem::CutOff)));
-        lineFilters[(size_t) channel].setResonance((double) live(Stem::Q));
-    }
     followEnvelopeParameters();
 }
 
@@ -146,15 +142,17 @@ void Line::readAutomation(bool readable) noexcept
 
 void Line::runEffect(const AudioBlock& audio)
 {
+    // The empty routine leaves the gated input as the sequencer wrote it: no context, no search among
+    // the effects.
+    if (effectIndex == effectChoiceOf<NoEffect>())
+        return;
     auto context = effectContext(audio);
     visitActiveEffect(*this,
                       [this, &context, &audio](auto& effect)
                       {
                           effect.process(context);
-                          // An effect that misbehaves must not poison the stages after it; the empty
-                          // routine leaves the gated input as the sequencer wrote it.
-                          if constexpr (!std::is_same_v<std::decay_t<decltype(effect)>, NoEffect>)
-                              sanitise(audio.numSamples);
+                          // An effect that misbehaves must not poison the stages after it.
+                          sanitise(audio.numSamples);
                       });
 }
 

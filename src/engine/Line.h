@@ -88,8 +88,8 @@ public:
     void prepare(const juce::dsp::ProcessSpec& spec);
     // Silences what still sounds of earlier audio; settings, clock and LFO phases stay.
     void reset();
-    // Takes this block's effect choice, filter settings and envelope times.
-    void setUp(int numChannels);
+    // Takes this block's effect choice, filter type and envelope times.
+    void setUp();
 
     // The gate opens or closes at this sample of the block.
     void startBlock(int sample, double sampleRate);

@@ -1,7 +1,23 @@
 #include "LineFilterStage.h"
 
+#include "../dsp/BlockLoop.h"
+
 namespace engine
 {
+namespace
+{
+// Hosts set parameters between blocks, so one reading serves the whole block, and the loop runs in vector
+// lanes.
+BRAMBLEWAY_BLOCK_LOOP void addCutoffModulation(float* offsets, const float* lfoValues, int count,
+                                               float amount, float cutoffAutomation, float depth)
+{
+    for (int i = 0; i < count; ++i)
+        offsets[i] = juce::jlimit(
+            0.001f, 1.0f,
+            (float) ((offsets[i] * amount + cutoffAutomation) + (double) (lfoValues[i] * depth) / 100.0));
+}
+} // namespace
+
 void LineFilterStage::prepare(int maximumBlockSize)
 {
     lfoScratch.assign((size_t) maximumBlockSize, 0.0f);
@@ -78,10 +94,7 @@ FilterLaneJob LineFilterStage::prepareLineFilter(Line& line, const AudioBlock& a
     const float resonance =
         juce::jlimit(0.01f, 0.99f, line.live(Stem::Q) + settings.automation(Stem::Q).first);
     for (auto& filter : line.lineFilters)
-    {
-        filter.setCutoff(cutoff);
-        filter.setResonance((double) resonance);
-    }
+        filter.setCutoffAndResonance(cutoff, (double) resonance);
 
     line.markHoldingData();
     const float depth = line.live(Stem::LFODEPTH) + 10.0f * settings.automation(Stem::LFODEPTH).first;
@@ -92,13 +105,8 @@ FilterLaneJob LineFilterStage::prepareLineFilter(Line& line, const AudioBlock& a
     float* lfoValues = lfoScratch.data();
     line.filterEnvelope.fill(offsets, audio.numSamples);
     line.lfos.filter.fill(lfoValues, audio.numSamples);
-    // Hosts set parameters between blocks, so one reading serves the whole block, and the loop runs in
-    // vector lanes.
-    const float amount = line.live(Stem::ENVNAME);
-    for (int i = 0; i < audio.numSamples; ++i)
-        offsets[i] = juce::jlimit(
-            0.001f, 1.0f,
-            (float) ((offsets[i] * amount + cutoffAutomation) + (double) (lfoValues[i] * depth) / 100.0));
+    addCutoffModulation(offsets, lfoValues, audio.numSamples, line.live(Stem::ENVNAME), cutoffAutomation,
+                        depth);
     return {
         line.lineFilters.data(), offsets, {line.buffer.getWritePointer(0), line.buffer.getWritePointer(1)}};
 }

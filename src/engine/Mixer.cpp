@@ -1,5 +1,7 @@
 #include "Mixer.h"
 
+#include "../dsp/BlockLoop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -9,7 +11,7 @@ namespace engine
 namespace
 {
 // Four partial sums, so the adds do not wait on each other.
-float rootMeanSquare(const float* samples, int count)
+BRAMBLEWAY_BLOCK_LOOP float rootMeanSquare(const float* samples, int count)
 {
     double sums[4] = {};
     int i = 0;
@@ -22,7 +24,7 @@ float rootMeanSquare(const float* samples, int count)
 }
 
 // samples × solo × gain, written back and added to the sum.
-void scaleAndSum(float* samples, float* sum, float solo, float gain, int count)
+BRAMBLEWAY_BLOCK_LOOP void scaleAndSum(float* samples, float* sum, float solo, float gain, int count)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -32,7 +34,7 @@ void scaleAndSum(float* samples, float* sum, float solo, float gain, int count)
     }
 }
 
-void scaleAndSum(float* samples, float* sum, float solo, const float* gains, int count)
+BRAMBLEWAY_BLOCK_LOOP void scaleAndSum(float* samples, float* sum, float solo, const float* gains, int count)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -40,11 +42,6 @@ void scaleAndSum(float* samples, float* sum, float solo, const float* gains, int
         samples[i] = value;
         sum[i] += value;
     }
-}
-
-float lineGain(const Line& line)
-{
-    return juce::Decibels::decibelsToGain(line.live(Stem::LineVolume));
 }
 
 // Steps a ramp as often as getNextValue would; a ramp at rest does not move.
@@ -102,6 +99,11 @@ void Mixer::mix(juce::AudioBuffer<float>& buffer, Lines& lines, const AudioBlock
     blendDryAndWet(buffer, audio, levels.dryWet);
     applyMasterAndSaturation(buffer, audio, levels.masterDecibels);
     updateMeters(lines, audio);
+}
+
+float Mixer::lineGain(const Line& line)
+{
+    return lineGains[(size_t) line.number()](line.live(Stem::LineVolume));
 }
 
 void Mixer::panLines(Lines& lines)
@@ -198,7 +200,7 @@ void Mixer::blendDryAndWet(juce::AudioBuffer<float>& buffer, const AudioBlock& a
 void Mixer::applyMasterAndSaturation(juce::AudioBuffer<float>& buffer, const AudioBlock& audio,
                                      float decibels)
 {
-    buffer.applyGain(juce::Decibels::decibelsToGain(decibels));
+    buffer.applyGain(masterGain(decibels));
     for (int channel = 0; channel < audio.numChannels; ++channel)
     {
         float* samples = buffer.getWritePointer(channel);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace engine
@@ -46,6 +47,27 @@ public:
     juce::LinearSmoothedValue<float> dryWetSmoother;
 
 private:
+    // decibelsToGain, worked out again only when the decibels change: a power per line and block is a
+    // good part of a short block's cost.
+    class DecibelGain
+    {
+    public:
+        float operator()(float decibels) noexcept
+        {
+            if (decibels != lastDecibels)
+            {
+                lastDecibels = decibels;
+                gain = juce::Decibels::decibelsToGain(decibels);
+            }
+            return gain;
+        }
+
+    private:
+        float lastDecibels = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+    };
+
+    float lineGain(const Line& line);
     void panLines(Lines& lines);
     void updateSoloGains(const Lines& lines);
     void settleRamps(Lines& lines, float dryWet);
@@ -59,6 +81,8 @@ private:
     juce::AudioBuffer<float> workBuffer;
     // One line's volume per sample of the block, shared by its channels so the ramp follows time alone.
     std::vector<float> volumeGains;
+    std::array<DecibelGain, numLines> lineGains;
+    DecibelGain masterGain;
     bool rampsAtParameters = false;
 };
 } // namespace engine

@@ -4,13 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <cmath>
-
-inline void zeroNonFinite(float* samples, int count)
-{
-    for (int i = 0; i < count; ++i)
-        samples[i] = std::isfinite(samples[i]) ? samples[i] : 0.0f;
-}
+void zeroNonFinite(float* samples, int count);
 
 inline void zeroNonFinite(juce::AudioBuffer<float>& buffer, int channels, int count)
 {

@@ -1,5 +1,7 @@
 #include "Sequencer.h"
 
+#include "../dsp/BlockLoop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -54,6 +56,12 @@ double noteValueQuarters(float choice)
     return noteValue(choice, 6.0);
 }
 
+BRAMBLEWAY_BLOCK_LOOP void applyGate(float* gated, const float* input, const float* gains, int count)
+{
+    for (int sample = 0; sample < count; ++sample)
+        gated[sample] = input[sample] * gains[sample];
+}
+
 // A jump's fades: long enough not to click, short enough not to smear the beat.
 int fadeSamples(double sampleRate)
 {
@@ -88,19 +96,38 @@ void Sequencer::prepare(int maximumBlockSize)
     gateGains.assign((size_t) maximumBlockSize, 0.0f);
 }
 
-void Sequencer::timeLines(Lines& lines, double bpm, double sampleRate) const
+void Sequencer::timeLines(Lines& lines, double bpm, double sampleRate)
 {
     for (auto& line : lines)
     {
-        const int gridNum = juce::jlimit(1, numBlocks, (int) line.live(Stem::GridNum));
-        const int stepLength = noteValueSamples(line.live(Stem::Speed), bpm, sampleRate);
-        line.clock.setLengths(gridNum, stepLength, firstOfPair(stepLength, line.swing()),
-                              toLength((double) ((float) gridNum * (float) stepLength)));
-        line.gate.setTiming(song ? durationOnSong(line)
-                                 : noteValueSamples(line.live(Stem::Dur), bpm, sampleRate),
-                            line.live(Stem::LINEVOLATTACK), line.live(Stem::LINEVOLDECAY),
-                            line.clock.stepLength(line.gate.blockStartStep()));
+        const auto& lengths = lengthsOf(line, bpm, sampleRate);
+        line.clock.setLengths(lengths.gridNum, lengths.stepLength, lengths.firstOfPair, lengths.cycleLength);
+        line.gate.setTiming(song ? durationOnSong(line) : lengths.duration, line.live(Stem::LINEVOLATTACK),
+                            line.live(Stem::LINEVOLDECAY), line.clock.stepLength(line.gate.blockStartStep()));
     }
+}
+
+bool Sequencer::LineLengths::Settings::operator==(const Settings& other) const noexcept
+{
+    return bpm == other.bpm && sampleRate == other.sampleRate && gridNum == other.gridNum &&
+           speed == other.speed && swing == other.swing && duration == other.duration;
+}
+
+const Sequencer::LineLengths& Sequencer::lengthsOf(const Line& line, double bpm, double sampleRate)
+{
+    auto& lengths = lineLengths[(size_t) line.number()];
+    const LineLengths::Settings settings{
+        bpm,          sampleRate,          line.live(Stem::GridNum), line.live(Stem::Speed),
+        line.swing(), line.live(Stem::Dur)};
+    if (settings == lengths.settings)
+        return lengths;
+    lengths.settings = settings;
+    lengths.gridNum = juce::jlimit(1, numBlocks, (int) settings.gridNum);
+    lengths.stepLength = noteValueSamples(settings.speed, bpm, sampleRate);
+    lengths.firstOfPair = firstOfPair(lengths.stepLength, settings.swing);
+    lengths.cycleLength = toLength((double) ((float) lengths.gridNum * (float) lengths.stepLength));
+    lengths.duration = noteValueSamples(settings.duration, bpm, sampleRate);
+    return lengths;
 }
 
 // Following the song, a block lasts until the song reaches its step's start plus Dur. A sounding block
@@ -387,11 +414,7 @@ void Sequencer::gateLine(Line& line, const float* const* input, const AudioBlock
     }
 
     for (int channel = 0; channel < audio.numChannels; ++channel)
-    {
-        float* gated = line.buffer.getWritePointer(channel);
-        for (int sample = 0; sample < audio.numSamples; ++sample)
-            gated[sample] = input[channel][sample] * gains[sample];
-    }
+        applyGate(line.buffer.getWritePointer(channel), input[channel], gains, audio.numSamples);
 }
 
 // How many of the next samples only count: no step begins, no block ends and no repeat starts on them.

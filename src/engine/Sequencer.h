@@ -7,6 +7,7 @@
 #include "Line.h"
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
     void prepare(int maximumBlockSize);
 
     // The lengths of every line's steps, cycle and blocks, and the shape of its gate, at this tempo.
-    void timeLines(Lines& lines, double bpm, double sampleRate) const;
+    void timeLines(Lines& lines, double bpm, double sampleRate);
 
     // Where this block lies on the song when the lines follow it: with the "Song" clock and a position from
     // the host. While the host is stopped the song runs on from the last position at the last tempo.
@@ -83,7 +84,24 @@ private:
     void beginStep(Line& line, int sample, double sampleRate) const;
     static void startRepeat(Line& line, int sample, double sampleRate);
 
+    // A line's lengths at the block's tempo, and the settings they were worked out from: hosts rarely
+    // change either, and the arithmetic is a good part of a short block's work.
+    struct LineLengths
+    {
+        struct Settings
+        {
+            double bpm = std::numeric_limits<double>::quiet_NaN();
+            double sampleRate = 0.0;
+            float gridNum = 0.0f, speed = 0.0f, swing = 0.0f, duration = 0.0f;
+            bool operator==(const Settings& other) const noexcept;
+        };
+        Settings settings;
+        int gridNum = 1, stepLength = 1, firstOfPair = 1, cycleLength = 1, duration = 1;
+    };
+    const LineLengths& lengthsOf(const Line& line, double bpm, double sampleRate);
+
     DisplayState& display;
+    std::array<LineLengths, numLines> lineLengths;
     // Where in the current block every line following the clock restarts.
     std::vector<Restart> restartPoints;
     // The gate of the line being worked on, per sample of the block.

@@ -43,7 +43,7 @@ void LineFilterRig::runBlock(int numSamples, Placement placement)
     audio.song = song;
     for (auto& line : lines)
     {
-        line.setUp(channels);
+        line.setUp();
         switch (std::exchange(marks[(size_t) line.number()], Mark::none))
         {
         case Mark::start:

@@ -51,7 +51,7 @@ void SequencerRig::runBlock(int numSamples)
     jassert(numSamples <= preparedBlockSize);
     audio.numSamples = numSamples;
     for (auto& line : lines)
-        line.setUp(channels);
+        line.setUp();
     const auto song = sequencer.followTime(time, clockSource, sampleRate);
     audio.bpm = (float) time.bpm;
     audio.playing = time.playing;
