@@ -233,12 +233,6 @@ void BramblewayAudioProcessor::mendEnvelopePairs()
     }
 }
 
-void BramblewayAudioProcessor::setParameterPlain(const juce::String& id, float plainValue)
-{
-    if (auto* parameter = parameters.getParameter(id))
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(plainValue));
-}
-
 void BramblewayAudioProcessor::setParameterPlainInGesture(const juce::String& id, float plainValue)
 {
     if (auto* parameter = parameters.getParameter(id))

@@ -203,10 +203,6 @@ private:
     // A global or appended parameter's place in the views.
     LineParameters::Value& placeOf(const ParameterDescription& description);
     void addParameter(std::unique_ptr<juce::RangedAudioParameter> parameter);
-    // Writes through the parameter, not the tree: the tree's copy of a value lags host changes by a timer
-    // tick, and a write equal to that stale copy would be dropped. The host hears the value but no
-    // gesture, so programs and states leave no automation behind.
-    void setParameterPlain(const juce::String& id, float plainValue);
     // For changes a user makes, which a host in touch or write mode records.
     void setParameterPlainInGesture(const juce::String& id, float plainValue);
     CurvesTable curvesTable();

@@ -88,7 +88,7 @@ void BramblewayAudioProcessor::applyPreset(const BramblewayProgram& program, int
 {
     savedPresetNo = number;
     for (const auto& parameter : parameterDescriptions())
-        setParameterPlain(parameter.id, presets::plainValueIn(program, parameter));
+        setParameterPlain(parameters, parameter.id, presets::plainValueIn(program, parameter));
 
     // Every pattern replaces what the block parameters wrote into the editing one.
     patterns.setContents(program.patterns);

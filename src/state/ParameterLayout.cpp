@@ -221,6 +221,12 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterDescrip
     return makeParameter(description.spec, description.id, description.line);
 }
 
+void setParameterPlain(juce::AudioProcessorValueTreeState& tree, const juce::String& id, float plainValue)
+{
+    if (auto* parameter = tree.getParameter(id))
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(plainValue));
+}
+
 namespace
 {
 std::vector<ParameterDescription> describeParameters()

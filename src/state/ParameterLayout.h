@@ -131,3 +131,8 @@ const std::vector<ParameterDescription>& parameterDescriptions();
 std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterSpec& spec, const juce::String& id,
                                                           int line);
 std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterDescription& description);
+
+// Writes through the parameter, not the tree: the tree's copy of a value lags host changes by a timer
+// tick, and a write equal to that stale copy would be dropped. The host hears the value but no gesture,
+// so programs, states and shown patterns leave no automation behind.
+void setParameterPlain(juce::AudioProcessorValueTreeState& tree, const juce::String& id, float plainValue);

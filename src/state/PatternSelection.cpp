@@ -92,7 +92,7 @@ void PatternSelection::showNotedPattern()
 {
     const int pattern = noted.exchange(-1, std::memory_order_relaxed);
     if (pattern >= 0 && pattern != requestedPattern())
-        setParameterPlain(appendedParameterID(Appended::PATTERN, 0), (float) (pattern + 1));
+        setParameterPlain(parameters, appendedParameterID(Appended::PATTERN, 0), (float) (pattern + 1));
 }
 
 void PatternSelection::followPlayingPattern()
@@ -132,14 +132,8 @@ void PatternSelection::writeBlocks()
         {
             const float on = patterns.step(pattern, line, block).on ? 1.0f : 0.0f;
             if (lines[(size_t) line].block(block) != on)
-                setParameterPlain(blockParameterID(line, block), on);
+                setParameterPlain(parameters, blockParameterID(line, block), on);
         }
-}
-
-void PatternSelection::setParameterPlain(const juce::String& id, float plainValue)
-{
-    if (auto* parameter = parameters.getParameter(id))
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(plainValue));
 }
 
 bool PatternSelection::isShowingPatternOnThisThread() const noexcept

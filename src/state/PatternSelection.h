@@ -114,9 +114,6 @@ private:
     void show(int pattern);
     // With `showing` held.
     void writeBlocks();
-    // Writes through the parameter, not the tree: the tree's copy of a value lags host changes by a timer
-    // tick, and a write equal to that stale copy would be dropped. The host hears the value but no gesture.
-    void setParameterPlain(const juce::String& id, float plainValue);
 
     juce::AudioProcessorValueTreeState& parameters;
     engine::PatternStore& patterns;

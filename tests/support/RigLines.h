@@ -29,8 +29,8 @@ public:
     // The line's TRIGMODE, which the processor keeps among its appended parameters.
     void setTriggerMode(int line, engine::TriggerMode mode) { triggerMode[(size_t) line] = (float) mode; }
 
-    // Binds the line to these settings as line number index, and sizes it for the spec. The rigs never
-    // run a cycle: the line reads its curves in the middle of one.
+    // Binds the line to these settings as line number index, and sizes it for that rate and block size.
+    // The rigs never run a cycle: the line reads its curves in the middle of one.
     void prepareLine(engine::Line& line, int index, const juce::dsp::ProcessSpec& spec);
     void prepareLines(engine::Lines& lines, const juce::dsp::ProcessSpec& spec);
 
