@@ -9,9 +9,9 @@ namespace stateBlock
 namespace
 {
 // A state block split in one pass into its curves' attributes, by name, and the parameter tree without
-// them, the step values or the patterns: those live in the lines' automation and the pattern store, and left in
-// the tree they would be saved again after they change. Looking each key up in the XML itself walks thousands
-// of attributes per key.
+// them, the step values or the patterns: those live in the lines' automation and the pattern store, and left
+// in the tree they would be saved again after they change. Looking each key up in the XML itself walks
+// thousands of attributes per key.
 struct SplitState
 {
     juce::ValueTree tree;
@@ -69,6 +69,17 @@ std::optional<AutomationLine> readStateAutomation(const SplitState& state, int s
     return presets::readBreakpoints(
         stem, line, n, [&state](const juce::String& key) { return state.text(key).getDoubleValue(); });
 }
+
+// A block cut short can still end just after a whole attribute, and the framework's parser then accepts
+// the root element it has so far: every parameter the cut took would fall back to its default. The text
+// length the block was written with tells whether all of it arrived.
+bool holdsItsWholeText(const void* data, int sizeInBytes)
+{
+    if (sizeInBytes < 8)
+        return true; // too short to name a length: the framework's reader turns it down itself
+    const auto declared = juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
+    return declared <= (juce::uint32)(sizeInBytes - 8);
+}
 } // namespace
 
 void write(const juce::ValueTree& tree, const Curves& curves, const stepRecords::Patterns& patterns,
@@ -103,6 +114,8 @@ void write(const juce::ValueTree& tree, const Curves& curves, const stepRecords:
 
 std::optional<Contents> read(const void* data, int sizeInBytes, const juce::Identifier& treeType)
 {
+    if (!holdsItsWholeText(data, sizeInBytes))
+        return std::nullopt;
     const auto xml = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr)
         return std::nullopt;

@@ -210,6 +210,9 @@ TEST_F(State, GarbageChangesNothing)
     std::vector<juce::MemoryBlock> blocks;
     blocks.emplace_back(valid.getData(), 8);                   // header only
     blocks.emplace_back(valid.getData(), valid.getSize() / 2); // truncated text
+    // Cut just after a whole attribute, where the text still parses as an element without the rest.
+    const juce::String text(static_cast<const char*>(valid.getData()) + 8, valid.getSize() / 2);
+    blocks.emplace_back(valid.getData(), 8 + (size_t) text.lastIndexOf("\" ") + 2);
     juce::MemoryBlock wrongMagic(valid);
     static_cast<char*>(wrongMagic.getData())[0] ^= 0x55;
     blocks.push_back(wrongMagic);
