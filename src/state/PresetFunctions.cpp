@@ -51,7 +51,8 @@ bool computeAmbiguity(int stem)
 
 // Keys no reader before step values, or patterns, looked up: no stem is named so, and none starts with
 // ptrSTR.
-const juce::String stepValuesKey{"StepValues"}, seedKey{"StepSeed"}, patternsKey{"Patterns"};
+const juce::String stepValuesKey{"StepValues"}, seedKey{"StepSeed"}, patternsKey{"Patterns"},
+    categoryKey{"Category"};
 
 // Calls visit(stem, line) for each appended parameter, a global one at line 0.
 template <typename Visit> void forEachAppended(Visit&& visit)
@@ -64,6 +65,9 @@ template <typename Visit> void forEachAppended(Visit&& visit)
 void writeProgram(juce::DynamicObject& object, const BramblewayProgram& program)
 {
     object.setProperty("PresetName", program.name);
+    // Only factory records carry the key, so the user's records are written as they always were.
+    if (program.category.isNotEmpty())
+        object.setProperty(categoryKey, program.category);
     for (int k = 0; k < numStems; ++k)
     {
         const auto& stem = valueTreeNames[k];
@@ -165,6 +169,7 @@ juce::String lockName(const juce::File& file)
 BramblewayProgram readProgram(const juce::var& object)
 {
     BramblewayProgram program(object.getProperty("PresetName", {}).toString());
+    program.category = object.getProperty(categoryKey, {}).toString();
     const auto number = [&object](const juce::String& key)
     { return (float) (double) object.getProperty(key, {}); };
 
@@ -387,6 +392,8 @@ std::uint64_t fingerprint(const BramblewayProgram& program)
     Hash hash;
     const auto name = program.name.toStdString();
     hash.add(name.c_str(), name.size() + 1);
+    const auto category = program.category.toStdString();
+    hash.add(category.c_str(), category.size() + 1);
     for (const auto& line : program.blockStates)
         for (int state : line)
             hash.add(state);

@@ -34,6 +34,9 @@ struct BramblewayProgram
     stepRecords::Patterns patterns{};
     std::optional<std::uint64_t> seed;
     juce::String name;
+    // The factory bank's group the preset belongs to; empty for the user's own, and for every record
+    // written before presets had categories.
+    juce::String category;
 };
 
 namespace presets

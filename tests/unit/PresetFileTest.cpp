@@ -74,6 +74,7 @@ BramblewayProgram drawnProgram(const juce::String& name, int seed)
 void expectSamePrograms(const BramblewayProgram& a, const BramblewayProgram& b)
 {
     EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.category, b.category);
     EXPECT_EQ(a.blockStates, b.blockStates);
     EXPECT_EQ(a.values, b.values);
     EXPECT_EQ(a.steps, b.steps);
@@ -96,6 +97,7 @@ TEST_F(PresetFile, WrittenListsReadBackExactly)
 {
     std::vector<BramblewayProgram> programs{drawnProgram("Chop", 1), drawnProgram("Wobble \"quoted\" ü", 2),
                                             BramblewayProgram("")};
+    programs[1].category = "Glitch & Space";
     // Long curves on the stems whose keys coincide with their namesakes' keys.
     AutomationLine many;
     for (int p = 0; p < 25; ++p)
@@ -136,6 +138,7 @@ TEST_F(PresetFile, TextHasTheFixedKeyOrderAndEndsInAZeroByte)
         previous = at;
     }
     EXPECT_EQ(text.indexOf("\"GlobalRestncBar0\""), -1);
+    EXPECT_EQ(text.indexOf("\"Category\""), -1) << "a user's record is written as before categories";
     EXPECT_TRUE(
         text.contains("\"StepSeed\": \"" + stepRecords::seedText(*drawnProgram("First", 3).seed) + "\""))
         << "the seed as text, which a double would round";
@@ -171,6 +174,7 @@ TEST_F(PresetFile, ReadingFollowsTheRulesForMissingAndOddEntries)
     EXPECT_EQ(first.automation[0][Stem::CutOff], (AutomationLine{{0.3f, 1.0f}}));
     EXPECT_EQ(first.automation[0][Stem::Q], (AutomationLine{{0.0f, 0.5f}, {1.0f, 0.5f}})) << "missing count";
     EXPECT_EQ(loaded[1].name, "Second");
+    EXPECT_EQ(loaded[1].category, "") << "records from before categories are the user's";
     EXPECT_EQ(loaded[1].automation[4][Stem::REPEATERWINDOW], (AutomationLine{{0.0f, 0.5f}, {1.0f, 0.5f}}));
 }
 
