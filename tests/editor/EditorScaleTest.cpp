@@ -212,12 +212,18 @@ TEST_F(EditorTest, TheGlobalPanelsChildrenStayApartAndInsideItsFrameAtEverySize)
         {
             const auto& [child, area] = shown[i];
             if (child != &panel.titleLabel)
+            {
                 EXPECT_TRUE(frame.contains(area)) << typeid(*child).name() << " at " << s.scale;
+            }
             for (size_t j = i + 1; j < shown.size(); ++j)
+            {
                 if (!designedOverlap(child, shown[j].first))
+                {
                     EXPECT_FALSE(area.intersects(shown[j].second))
                         << typeid(*child).name() << " and " << typeid(*shown[j].first).name() << " at "
                         << s.scale << ": " << area.toString() << ", " << shown[j].second.toString();
+                }
+            }
         }
     }
 }
