@@ -1193,7 +1193,7 @@ juce::String featuresOf(const BramblewayProgram& preset)
     uses.insert(0, juce::String(patternsWithSteps) + (patternsWithSteps == 1 ? " pattern" : " patterns"));
     for (const auto& line : preset.automation)
         for (const auto& curve : line)
-            if (curve != flat)
+            if (!curve.empty() && curve != flat)
                 uses.addIfNotAlreadyThere("drawn curves");
     for (int line = 0; line < numLines; ++line)
     {
