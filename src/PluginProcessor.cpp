@@ -62,68 +62,17 @@ void BramblewayAudioProcessor::addParameter(std::unique_ptr<juce::RangedAudioPar
 void BramblewayAudioProcessor::createParameters()
 {
     for (const auto& description : parameterDescriptions())
-    {
         addParameter(makeParameter(description));
-        bindParameter(description, parameters.getRawParameterValue(description.id));
-    }
-}
 
-// Where the engine and the listeners find each parameter's plain value.
-void BramblewayAudioProcessor::bindParameter(const ParameterDescription& description,
-                                             const std::atomic<float>* value)
-{
-    auto& line = lineParameters[(size_t) description.line];
-    const auto index = (size_t) description.index;
-    switch (description.family)
-    {
-    case ParameterFamily::block:
-        line.blocks[index] = value;
-        return;
-    case ParameterFamily::line:
-        line.settings[index] = value;
-        if (description.index == Stem::CHORUSDELAY || description.index == Stem::LINEVOLATTACK ||
-            description.index == Stem::LINEVOLDECAY)
-            parameters.addParameterListener(description.id, this);
-        return;
-    case ParameterFamily::global:
-    case ParameterFamily::appended:
-        placeOf(description) = value;
-        return;
-    }
-}
-
-LineParameters::Value& BramblewayAudioProcessor::placeOf(const ParameterDescription& description)
-{
-    auto& line = lineParameters[(size_t) description.line];
-    if (description.family == ParameterFamily::global)
-        return description.index == Stem::GlobalRestncBar   ? globals.restartBars
-               : description.index == Stem::GLOBALMIXVOLUME ? globals.mixVolume
-                                                            : globals.dryWet;
-    switch (description.index)
-    {
-    case Appended::SWING:
-        return line.swing;
-    case Appended::PATTERN:
-        return globals.pattern;
-    case Appended::PATTERNQUANT:
-        return globals.patternQuantisation;
-    case Appended::PATTERNNOTE:
-        return globals.patternNote;
-    case Appended::TRIGMODE:
-        return line.triggerMode;
-    case Appended::TRIGNOTE:
-        return line.triggerNote;
-    case Appended::TRIGVELOCITY:
-        return line.triggerVelocity;
-    case Appended::HITTHRESHOLD:
-        return globals.hitThreshold;
-    case Appended::HITHOLD:
-        return globals.hitHold;
-    case Appended::CLOCK:
-        return globals.clock;
-    }
-    jassertfalse; // an appended parameter without a place
-    return globals.clock;
+    // Where the engine finds each parameter's plain value.
+    const FindParameterValue find = [this](const juce::String& id)
+    { return parameters.getRawParameterValue(id); };
+    for (int line = 0; line < numLines; ++line)
+        lineParameters[(size_t) line].bind(line, find);
+    globals.bind(find);
+    for (const auto& ids : listenedIDs)
+        for (const auto* id : {&ids.chorusDelay, &ids.attack, &ids.decay})
+            parameters.addParameterListener(*id, this);
 }
 
 bool BramblewayAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -199,9 +199,6 @@ protected:
 private:
     static BusesProperties busesFor(WrapperType wrapper);
     void createParameters();
-    void bindParameter(const ParameterDescription& description, const std::atomic<float>* value);
-    // A global or appended parameter's place in the views.
-    LineParameters::Value& placeOf(const ParameterDescription& description);
     void addParameter(std::unique_ptr<juce::RangedAudioParameter> parameter);
     // For changes a user makes, which a host in touch or write mode records.
     void setParameterPlainInGesture(const juce::String& id, float plainValue);

@@ -78,7 +78,7 @@ BramblewayProgram BramblewayAudioProcessor::capturePreset(const juce::String& na
         {
             for (int line = 0; line < numLines; ++line)
                 for (int k = 1; k < numStems; ++k)
-                    if (!presets::isGlobalStem(k))
+                    if (!isGlobalStem(k))
                         program.automation[(size_t) line][(size_t) k] = automation[(size_t) line][(size_t) k];
         });
     return program;
@@ -103,7 +103,7 @@ void BramblewayAudioProcessor::applyPreset(const BramblewayProgram& program, int
         {
             for (int line = 0; line < numLines; ++line)
                 for (int k = 0; k < numStems; ++k)
-                    if (k != Stem::block && !presets::isGlobalStem(k))
+                    if (k != Stem::block && !isGlobalStem(k))
                         automation[(size_t) line][(size_t) k] = program.automation[(size_t) line][(size_t) k];
         });
 }

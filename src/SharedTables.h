@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,50 @@ enum Index : int
 
 #define BRAMBLEWAY_STEM_STRING(name) #name,
 inline const juce::StringArray valueTreeNames{BRAMBLEWAY_STEMS(BRAMBLEWAY_STEM_STRING)};
+static_assert(Stem::REPEATERWINDOW + 1 == numStems);
+
+// The three settings of the whole plug-in that the first set had; every other stem but the block's is a
+// setting of each line.
+constexpr bool isGlobalStem(int stem)
+{
+    return stem == Stem::GlobalRestncBar || stem == Stem::GLOBALMIXVOLUME || stem == Stem::GLOBALDRYWET;
+}
+constexpr bool isLineSettingStem(int stem)
+{
+    return stem != Stem::block && !isGlobalStem(stem);
+}
+
+// A line's settings packed in stem order: each stem's place among them, -1 for the stems of no line.
+inline constexpr std::array<int, numStems> lineSettingPlaces = []
+{
+    std::array<int, numStems> places{};
+    int next = 0;
+    for (int stem = 0; stem < numStems; ++stem)
+        places[(size_t) stem] = isLineSettingStem(stem) ? next++ : -1;
+    return places;
+}();
+inline constexpr int numLineSettings = numStems - 4;
+static_assert(lineSettingPlaces[numStems - 1] == numLineSettings - 1);
+
+// The stems of the parameters added after the first set, in the order they were appended. A per-line one
+// is five parameters, its stem and the line digit.
+#define BRAMBLEWAY_APPENDED_STEMS(X)                                                                         \
+    X(SWING)                                                                                                 \
+    X(PATTERN) X(PATTERNQUANT) X(PATTERNNOTE) X(TRIGMODE) X(TRIGNOTE) X(TRIGVELOCITY) X(HITTHRESHOLD)        \
+        X(HITHOLD) X(CLOCK)
+
+namespace Appended
+{
+#define BRAMBLEWAY_STEM_ENUM(name) name,
+enum Stem : int
+{
+    BRAMBLEWAY_APPENDED_STEMS(BRAMBLEWAY_STEM_ENUM) numStems
+};
+#undef BRAMBLEWAY_STEM_ENUM
+} // namespace Appended
+
+#define BRAMBLEWAY_STEM_STRING(name) #name,
+inline const juce::StringArray appendedStemNames{BRAMBLEWAY_APPENDED_STEMS(BRAMBLEWAY_STEM_STRING)};
 #undef BRAMBLEWAY_STEM_STRING
 
 inline const std::vector<std::string> topLabel{"Solo", "#Grid",   "Speed", "Duration", "Vol",

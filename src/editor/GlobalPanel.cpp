@@ -259,7 +259,7 @@ void GlobalPanel::resetAll()
 
     for (int k = 0; k < numStems; ++k)
     {
-        if (presets::isGlobalStem(k))
+        if (isGlobalStem(k))
             toDefault(*tree.getParameter(valueTreeNames[k]));
         else if (k == Stem::block)
             // Through the parameter, not the tree's value: the tree catches up with a host's change only

@@ -130,17 +130,14 @@ const StemReadout* findReadout(int stem)
     return nullptr;
 }
 
-// Blocks have no spec of their own: they are plain switches.
+// Every line's parameter of a stem has the same spec: line 0's stands for them all.
 const ParameterSpec& specOf(int stem)
 {
-    static const ParameterSpec blockSpec{Stem::block, ParameterKind::boolean, 0.0f, 1.0f, 0.0f};
     if (stem >= numStems)
-        return appendedParameterSpecs()[(size_t) (stem - numStems)].spec;
-    for (const auto* specs : {&perLineParameterSpecs(), &globalParameterSpecs()})
-        for (const auto& spec : *specs)
-            if (spec.stem == stem)
-                return spec;
-    return blockSpec;
+        return describedParameter(appendedParameterID(stem - numStems, 0))->spec;
+    if (stem == Stem::block)
+        return describedParameter(blockParameterID(0, 0))->spec;
+    return describedStem(stem, 0).spec;
 }
 
 // The framework reads 0 decimals as "as many as it takes".
@@ -518,20 +515,10 @@ juce::String noteName(int note)
 
 int stemOfParameterID(const juce::String& parameterID)
 {
-    for (int line = 0; line < numLines; ++line)
-        for (int block = 0; block < numBlocks; ++block)
-            if (parameterID == blockParameterID(line, block))
-                return Stem::block;
-    for (const auto& spec : globalParameterSpecs())
-        if (parameterID == valueTreeNames[spec.stem])
-            return spec.stem;
-    for (const auto& spec : perLineParameterSpecs())
-        for (int line = 0; line < numLines; ++line)
-            if (parameterID == lineParameterID(spec.stem, line))
-                return spec.stem;
-    for (int stem = 0; stem < Appended::numStems; ++stem)
-        for (int line = 0; line < numLines; ++line)
-            if (parameterID == appendedParameterID(stem, line))
-                return readoutStemOfAppended(stem);
-    return -1;
+    const auto* parameter = describedParameter(parameterID);
+    if (parameter == nullptr)
+        return -1;
+    // The specs of the first set carry their stem, the block's too; an appended one's stem is its index.
+    return parameter->position < numFirstParameters ? parameter->spec.stem
+                                                    : readoutStemOfAppended(parameter->index);
 }

@@ -7,13 +7,17 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+
+// A parameter's plain value by its ID; none for an ID without one.
+using FindParameterValue = std::function<const std::atomic<float>*(const juce::String& id)>;
 
 struct LineParameters
 {
     using Value = const std::atomic<float>*;
 
-    // The line's settings by stem; the block stem and the three global stems belong to no line.
-    std::array<Value, numStems> settings{};
+    // The line's settings packed in stem order, without the stems that belong to no line.
+    std::array<Value, numLineSettings> settings{};
     // The host's view of the line's steps in the pattern selected for editing.
     std::array<Value, numBlocks> blocks{};
     // The share of each pair of steps its first step lasts, in percent.
@@ -23,8 +27,13 @@ struct LineParameters
     Value triggerNote = nullptr;
     Value triggerVelocity = nullptr;
 
+    // Every member of line number `line`, found by its parameter's ID.
+    void bind(int line, const FindParameterValue& find);
+
     static float read(Value value) noexcept { return value->load(std::memory_order_relaxed); }
-    float live(int stem) const noexcept { return read(settings[(size_t) stem]); }
+    static constexpr size_t placeOf(int stem) noexcept { return (size_t) lineSettingPlaces[(size_t) stem]; }
+    Value& setting(int stem) noexcept { return settings[placeOf(stem)]; }
+    float live(int stem) const noexcept { return read(settings[placeOf(stem)]); }
     float block(int number) const noexcept { return read(blocks[(size_t) number]); }
 };
 
@@ -42,6 +51,8 @@ struct GlobalParameters
     Value hitThreshold = nullptr;        // HITTHRESHOLD, dB
     Value hitHold = nullptr;             // HITHOLD, ms
     Value clock = nullptr;               // CLOCK
+
+    void bind(const FindParameterValue& find);
 
     static float read(Value value) noexcept { return LineParameters::read(value); }
 };

@@ -1,5 +1,7 @@
 #include "ParameterLayout.h"
 
+#include <unordered_map>
+
 namespace
 {
 using K = ParameterKind;
@@ -134,7 +136,7 @@ const std::vector<ParameterSpec>& perLineParameterSpecs()
         real(VIBRATOLFOFREQ, 0.0f, 40.0f, 0.01f),
         real(VIBRATOWIDTH, 0.0f, 1.0f, 0.01f),
     };
-    jassert(specs.size() == 87);
+    jassert((int) specs.size() == numLineSettings);
     return specs;
 }
 
@@ -150,35 +152,36 @@ const std::vector<ParameterSpec>& globalParameterSpecs()
 
 const std::vector<AppendedParameter>& appendedParameterSpecs()
 {
-    // The stem field of an appended spec is unused: its stem is the string beside it.
+    // The stem field of an appended spec is unused: its stem is its index.
     static const std::vector<AppendedParameter> specs{
         // Percent of each pair of steps that its first step lasts: 50 is straight.
-        {"SWING", true, {-1, K::real, 50.0f, 75.0f, 50.0f, nullptr, 1.0f}},
+        {/* SWING */ true, {-1, K::real, 50.0f, 75.0f, 50.0f, nullptr, 1.0f}},
         // The pattern that plays, 1 to 16, and when a change of it lands.
-        {"PATTERN", false, integer(-1, 1, engine::PatternStore::numPatterns, 1)},
-        {"PATTERNQUANT", false,
+        {/* PATTERN */ false, integer(-1, 1, engine::PatternStore::numPatterns, 1)},
+        {/* PATTERNQUANT */ false,
          choice(-1, patternQuantisationChoices, (int) engine::PatternQuantisation::bar)},
         // The lowest of the sixteen MIDI notes that select patterns 1 to 16 (36: C1).
-        {"PATTERNNOTE", false, integer(-1, 0, 127 - (engine::PatternStore::numPatterns - 1), 36)},
+        {/* PATTERNNOTE */ false, integer(-1, 0, 127 - (engine::PatternStore::numPatterns - 1), 36)},
         // How MIDI notes and hits in the audio run each line's cycle, and which note is the line's.
-        {"TRIGMODE", true, choice(-1, triggerModeChoices, (int) engine::TriggerMode::host)},
-        {"TRIGNOTE", true,
+        {/* TRIGMODE */ true, choice(-1, triggerModeChoices, (int) engine::TriggerMode::host)},
+        {/* TRIGNOTE */ true,
          withLineDefault(integer(-1, 0, 127, 60), [](int line) { return (float) (60 + line); })},
-        {"TRIGVELOCITY", true, boolean(-1, true)},
+        {/* TRIGVELOCITY */ true, boolean(-1, true)},
         // The hit detector: the level a transient must reach, and how long it waits before the next.
-        {"HITTHRESHOLD", false, real(-1, -60.0f, 0.0f, -20.0f)},
-        {"HITHOLD", false, {-1, K::real, 10.0f, 1000.0f, 100.0f, nullptr, 1.0f, 0.5f}},
+        {/* HITTHRESHOLD */ false, real(-1, -60.0f, 0.0f, -20.0f)},
+        {/* HITHOLD */ false, {-1, K::real, 10.0f, 1000.0f, 100.0f, nullptr, 1.0f, 0.5f}},
         // What the lines count their steps from: the play start, as every project before it did, or the
         // song's own position.
-        {"CLOCK", false, choice(-1, clockChoices, (int) engine::ClockSource::playStart)},
+        {/* CLOCK */ false, choice(-1, clockChoices, (int) engine::ClockSource::playStart)},
     };
+    jassert(specs.size() == Appended::numStems);
     return specs;
 }
 
 juce::String appendedParameterID(int appendedStem, int line)
 {
-    const auto& appended = appendedParameterSpecs()[(size_t) appendedStem];
-    return appended.perLine ? juce::String(appended.stem) + juce::String(line) : juce::String(appended.stem);
+    const auto& stem = appendedStemNames[appendedStem];
+    return appendedParameterSpecs()[(size_t) appendedStem].perLine ? stem + juce::String(line) : stem;
 }
 
 juce::String lineParameterID(int stem, int line)
@@ -234,25 +237,35 @@ std::vector<ParameterDescription> describeParameters()
     using Family = ParameterFamily;
     std::vector<ParameterDescription> all;
     all.reserve(numParameters);
+    const auto add = [&all](ParameterDescription description)
+    {
+        description.position = (int) all.size();
+        all.push_back(std::move(description));
+    };
     for (int line = 0; line < numLines; ++line)
     {
         for (int block = 0; block < numBlocks; ++block)
-            all.push_back({blockParameterID(line, block), boolean(Stem::block), Family::block, line, block});
+            add({blockParameterID(line, block), boolean(Stem::block), Family::block, line, block});
         for (const auto& spec : perLineParameterSpecs())
-            all.push_back({lineParameterID(spec.stem, line), spec, Family::line, line, spec.stem});
+            add({lineParameterID(spec.stem, line), spec, Family::line, line, spec.stem});
     }
     for (const auto& spec : globalParameterSpecs())
-        all.push_back({valueTreeNames[spec.stem], spec, Family::global, 0, spec.stem, false});
+        add({valueTreeNames[spec.stem], spec, Family::global, 0, spec.stem, false});
     const auto& appended = appendedParameterSpecs();
     for (int stem = 0; stem < (int) appended.size(); ++stem)
     {
         const bool perLine = appended[(size_t) stem].perLine;
         for (int line = 0; line < (perLine ? numLines : 1); ++line)
-            all.push_back({appendedParameterID(stem, line), appended[(size_t) stem].spec, Family::appended,
-                           line, stem, perLine});
+            add({appendedParameterID(stem, line), appended[(size_t) stem].spec, Family::appended, line, stem,
+                 perLine});
     }
     jassert((int) all.size() == numParameters);
     return all;
+}
+
+juce::String stemParameterID(int stem, int line)
+{
+    return isGlobalStem(stem) ? valueTreeNames[stem] : lineParameterID(stem, line);
 }
 } // namespace
 
@@ -260,4 +273,36 @@ const std::vector<ParameterDescription>& parameterDescriptions()
 {
     static const std::vector<ParameterDescription> all = describeParameters();
     return all;
+}
+
+const ParameterDescription* describedParameter(const juce::String& id)
+{
+    struct Hash
+    {
+        size_t operator()(const juce::String& text) const { return (size_t) text.hashCode64(); }
+    };
+    static const auto positions = []
+    {
+        std::unordered_map<juce::String, int, Hash> byID;
+        for (const auto& description : parameterDescriptions())
+            byID.emplace(description.id, description.position);
+        return byID;
+    }();
+    const auto found = positions.find(id);
+    return found != positions.end() ? &parameterDescriptions()[(size_t) found->second] : nullptr;
+}
+
+const ParameterDescription& describedStem(int stem, int line)
+{
+    static const auto positions = []
+    {
+        std::array<std::array<int, numLines>, numStems> at{};
+        for (int k = 0; k < numStems; ++k)
+            for (int l = 0; l < numLines; ++l)
+                at[(size_t) k][(size_t) l] =
+                    k == Stem::block ? -1 : describedParameter(stemParameterID(k, l))->position;
+        return at;
+    }();
+    jassert(stem != Stem::block);
+    return parameterDescriptions()[(size_t) positions[(size_t) stem][(size_t) line]];
 }

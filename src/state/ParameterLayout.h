@@ -44,43 +44,24 @@ struct ParameterSpec
     float defaultFor(int line) const { return lineDefault != nullptr ? lineDefault(line) : defaultValue; }
 };
 
-inline constexpr int numPerLineParameters = numBlocks + 87;
+inline constexpr int numPerLineParameters = numBlocks + numLineSettings;
 // The set the plug-in first shipped with; every later parameter is appended after these.
 inline constexpr int numFirstParameters = numLines * numPerLineParameters + 3;
 
-// A parameter added after the first set. A per-line one is five parameters, its stem and the line digit.
+// A parameter added after the first set; its stem is its place in appendedStemNames.
 struct AppendedParameter
 {
-    const char* stem;
     bool perLine;
     ParameterSpec spec;
 };
 
-// Creation order, fixed for each entry from the day it is added: append only.
+// Creation order, fixed for each entry from the day it is added: append only. Index for index with
+// Appended::Stem.
 const std::vector<AppendedParameter>& appendedParameterSpecs();
 // SWING0 to SWING4, PATTERN, PATTERNQUANT, PATTERNNOTE, TRIGMODE0 to TRIGVELOCITY4, HITTHRESHOLD, HITHOLD,
 // CLOCK
 inline constexpr int numAppendedParameters = 4 * numLines + 6;
 inline constexpr int numParameters = numFirstParameters + numAppendedParameters;
-
-// Each appended stem's index in appendedParameterSpecs().
-namespace Appended
-{
-enum Stem : int
-{
-    SWING,
-    PATTERN,
-    PATTERNQUANT,
-    PATTERNNOTE,
-    TRIGMODE,
-    TRIGNOTE,
-    TRIGVELOCITY,
-    HITTHRESHOLD,
-    HITHOLD,
-    CLOCK,
-    numStems
-};
-} // namespace Appended
 
 juce::String appendedParameterID(int appendedStem, int line);
 
@@ -121,11 +102,18 @@ struct ParameterDescription
     int index = 0;
     // One of five, one for each line, rather than one of the whole plug-in.
     bool perLine = true;
+    // Its place in parameterDescriptions(), and so in a preset record.
+    int position = 0;
 };
 
 // Every parameter, in the order hosts list them and store automation by: for each line its 32 blocks and
 // its 87 settings, then the three globals, then the appended ones, for every line or once.
 const std::vector<ParameterDescription>& parameterDescriptions();
+// The parameter of that ID; none for an ID that no parameter has.
+const ParameterDescription* describedParameter(const juce::String& id);
+// A line's setting of that stem, or the stem's parameter of the whole plug-in, whatever the line. Not for
+// the block stem: a line has 32 of those.
+const ParameterDescription& describedStem(int stem, int line);
 
 // A parameter built from its spec; line is ignored for globals. Display name equals the ID.
 std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterSpec& spec, const juce::String& id,

@@ -7,16 +7,12 @@
 #include <sys/stat.h>
 
 BramblewayProgram::BramblewayProgram(juce::String presetName)
-    : blockStates((size_t) numLines, std::vector<int>((size_t) numBlocks, 0)),
-      values((size_t) numLines, std::vector<float>((size_t) valueTreeNames.size(), 0.0f)),
-      automation((size_t) numLines, std::vector<AutomationLine>((size_t) valueTreeNames.size())),
-      appendedValues((size_t) Appended::numStems, std::vector<float>((size_t) numLines, 0.0f)),
+    : automation((size_t) numLines, std::vector<AutomationLine>((size_t) valueTreeNames.size())),
       name(std::move(presetName))
 {
-    for (int stem = 0; stem < Appended::numStems; ++stem)
-        for (int line = 0; line < numLines; ++line)
-            appendedValues[(size_t) stem][(size_t) line] =
-                appendedParameterSpecs()[(size_t) stem].spec.defaultFor(line);
+    values.reserve(parameterDescriptions().size());
+    for (const auto& parameter : parameterDescriptions())
+        values.push_back(parameter.spec.defaultFor(parameter.line));
 }
 
 namespace presets
@@ -54,12 +50,18 @@ bool computeAmbiguity(int stem)
 const juce::String stepValuesKey{"StepValues"}, seedKey{"StepSeed"}, patternsKey{"Patterns"},
     categoryKey{"Category"};
 
-// Calls visit(stem, line) for each appended parameter, a global one at line 0.
+// The parameters appended after the first set, in host order, which is their order in the file too.
 template <typename Visit> void forEachAppended(Visit&& visit)
 {
-    for (int stem = 0; stem < Appended::numStems; ++stem)
-        for (int line = 0; line < (appendedParameterSpecs()[(size_t) stem].perLine ? numLines : 1); ++line)
-            visit(stem, line);
+    const auto& all = parameterDescriptions();
+    for (auto i = (size_t) numFirstParameters; i < all.size(); ++i)
+        visit(all[i]);
+}
+
+// A block's place in a record. The file holds blocks as whole numbers; reading one truncates toward zero.
+size_t blockPlace(int line, int block)
+{
+    return (size_t) describedParameter(blockKey(line, block))->position;
 }
 
 void writeProgram(juce::DynamicObject& object, const BramblewayProgram& program)
@@ -75,19 +77,18 @@ void writeProgram(juce::DynamicObject& object, const BramblewayProgram& program)
         {
             for (int line = 0; line < numLines; ++line)
                 for (int block = 0; block < numBlocks; ++block)
-                    object.setProperty(blockKey(line, block),
-                                       program.blockStates[(size_t) line][(size_t) block]);
+                    object.setProperty(blockKey(line, block), (int) program.values[blockPlace(line, block)]);
             continue;
         }
         if (isGlobalStem(k))
         {
-            object.setProperty(stem, (double) program.values[0][(size_t) k]);
+            object.setProperty(stem, (double) plainValueIn(program, describedStem(k, 0)));
             continue;
         }
         for (int line = 0; line < numLines; ++line)
         {
             const auto& points = program.automation[(size_t) line][(size_t) k];
-            object.setProperty(valueKey(k, line), (double) program.values[(size_t) line][(size_t) k]);
+            object.setProperty(valueKey(k, line), (double) plainValueIn(program, describedStem(k, line)));
             object.setProperty(countKey(k, line), (double) points.size());
             for (size_t p = 0; p < points.size(); ++p)
             {
@@ -103,12 +104,8 @@ void writeProgram(juce::DynamicObject& object, const BramblewayProgram& program)
                 object.setProperty(exactKey(k, line),
                                    encodeExact(program.automation[(size_t) line][(size_t) k]));
 
-    forEachAppended(
-        [&](int stem, int line)
-        {
-            object.setProperty(appendedParameterID(stem, line),
-                               (double) program.appendedValues[(size_t) stem][(size_t) line]);
-        });
+    forEachAppended([&](const ParameterDescription& parameter)
+                    { object.setProperty(parameter.id, (double) plainValueIn(program, parameter)); });
 
     if (const auto steps = stepRecords::toJson(program.steps); steps.size() > 0)
         object.setProperty(stepValuesKey, steps);
@@ -179,27 +176,26 @@ BramblewayProgram readProgram(const juce::var& object)
         {
             for (int line = 0; line < numLines; ++line)
                 for (int block = 0; block < numBlocks; ++block)
-                    program.blockStates[(size_t) line][(size_t) block] = (int) number(blockKey(line, block));
+                    program.values[blockPlace(line, block)] = (float) (int) number(blockKey(line, block));
             continue;
         }
         if (isGlobalStem(k))
         {
-            program.values[0][(size_t) k] = number(valueTreeNames[k]);
+            storePlainValue(program, describedStem(k, 0), number(valueTreeNames[k]));
             continue;
         }
         for (int line = 0; line < numLines; ++line)
         {
-            program.values[(size_t) line][(size_t) k] = number(valueKey(k, line));
+            storePlainValue(program, describedStem(k, line), number(valueKey(k, line)));
             program.automation[(size_t) line][(size_t) k] = readAutomation(object, k, line);
         }
     }
     // Older records lack these keys and keep the defaults.
     forEachAppended(
-        [&](int stem, int line)
+        [&](const ParameterDescription& parameter)
         {
-            const auto key = appendedParameterID(stem, line);
-            if (object.hasProperty(key))
-                program.appendedValues[(size_t) stem][(size_t) line] = number(key);
+            if (object.hasProperty(parameter.id))
+                storePlainValue(program, parameter, number(parameter.id));
         });
     program.steps = stepRecords::fromJson(object.getProperty(stepValuesKey, {}));
     program.seed = stepRecords::parseSeed(object.getProperty(seedKey, {}).toString());
@@ -207,7 +203,7 @@ BramblewayProgram readProgram(const juce::var& object)
         program.patterns = stepRecords::patternsFromJson(patterns);
     else
         program.patterns = stepRecords::firstPatternOf(
-            [&program](int line, int step) { return program.blockStates[(size_t) line][(size_t) step] == 1; },
+            [&program](int line, int step) { return program.values[blockPlace(line, step)] == 1.0f; },
             program.steps);
     return program;
 }
@@ -220,46 +216,14 @@ BramblewayProgram asStored(const BramblewayProgram& program)
     return readProgram(object);
 }
 
-bool isGlobalStem(int stem)
-{
-    return stem == Stem::GlobalRestncBar || stem == Stem::GLOBALMIXVOLUME || stem == Stem::GLOBALDRYWET;
-}
-
 float plainValueIn(const BramblewayProgram& program, const ParameterDescription& parameter)
 {
-    const auto line = (size_t) parameter.line;
-    const auto index = (size_t) parameter.index;
-    switch (parameter.family)
-    {
-    case ParameterFamily::block:
-        return (float) program.blockStates[line][index];
-    case ParameterFamily::line:
-    case ParameterFamily::global:
-        return program.values[line][index];
-    case ParameterFamily::appended:
-        return program.appendedValues[index][line];
-    }
-    return 0.0f;
+    return program.values[(size_t) parameter.position];
 }
 
 void storePlainValue(BramblewayProgram& program, const ParameterDescription& parameter, float plain)
 {
-    const auto line = (size_t) parameter.line;
-    const auto index = (size_t) parameter.index;
-    switch (parameter.family)
-    {
-    case ParameterFamily::block:
-        // On exactly or off, as a record holds blocks; a host may leave the parameter in between.
-        program.blockStates[line][index] = (int) plain;
-        return;
-    case ParameterFamily::line:
-    case ParameterFamily::global:
-        program.values[line][index] = plain;
-        return;
-    case ParameterFamily::appended:
-        program.appendedValues[index][line] = plain;
-        return;
-    }
+    program.values[(size_t) parameter.position] = plain;
 }
 
 juce::String countKey(int stem, int line)
@@ -394,13 +358,8 @@ std::uint64_t fingerprint(const BramblewayProgram& program)
     hash.add(name.c_str(), name.size() + 1);
     const auto category = program.category.toStdString();
     hash.add(category.c_str(), category.size() + 1);
-    for (const auto& line : program.blockStates)
-        for (int state : line)
-            hash.add(state);
-    for (const auto* table : {&program.values, &program.appendedValues})
-        for (const auto& row : *table)
-            for (float value : row)
-                hash.add(value);
+    for (float value : program.values)
+        hash.add(value);
     for (const auto& line : program.steps)
         for (const auto& step : line)
             for (int value : {step.level, step.chance, step.repeats})

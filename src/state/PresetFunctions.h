@@ -14,20 +14,19 @@
 
 struct ParameterDescription;
 
-// One preset: every parameter value, every block state, the automation lines, by line and stem index, and
-// the step values with the seed.
+// One preset: every parameter value, the automation lines by line and stem index, and the step values
+// with the seed.
 struct BramblewayProgram
 {
     explicit BramblewayProgram(juce::String presetName);
 
-    std::vector<std::vector<int>> blockStates;           // [line][block], 0 off or 1 on
-    std::vector<std::vector<float>> values;              // [line][stem], plain values; globals at [0][stem]
+    // Plain, one for each of parameterDescriptions() and in its order; a block is 0 off or 1 on. A new
+    // record holds the defaults; one read from a file keeps them for the parameters appended after it was
+    // written.
+    std::vector<float> values;
     std::vector<std::vector<AutomationLine>> automation; // [line][stem]
-    // The parameters appended after the first set, plain: [appended stem][line], a global one at line 0.
-    // Records written before a parameter existed hold its default.
-    std::vector<std::vector<float>> appendedValues;
     // Records written before step values existed hold the defaults and no seed; applying one keeps the
-    // instance's seed. With blockStates, the pattern the blocks showed: all that builds before patterns
+    // instance's seed. With the blocks, the pattern they showed: all that builds before patterns
     // read.
     stepRecords::Grid steps{};
     // Every pattern; records written before patterns existed hold their blocks and steps as pattern 1.
@@ -46,8 +45,6 @@ inline const juce::String fileName{"BramblewayPresetsV3.json"};
 // A count read from a file or a state is trusted only this far: no editor draws more points, and a
 // corrupt count must not exhaust memory.
 inline constexpr int maxBreakpoints = 10000;
-
-bool isGlobalStem(int stem);
 
 // A parameter's plain value in the record, and the record's place for it.
 float plainValueIn(const BramblewayProgram& program, const ParameterDescription& parameter);

@@ -2,32 +2,43 @@
 
 #include "state/ParameterLayout.h"
 
+#include <map>
 #include <utility>
 
 namespace testing_support
 {
 RigLines::RigLines()
 {
+    std::map<juce::String, const std::atomic<float>*> byID;
     for (int line = 0; line < numLines; ++line)
     {
         // Straight steps, run by the host's clock.
         swing[(size_t) line] = 50.0f;
         triggerMode[(size_t) line] = 0.0f;
-        views[(size_t) line].swing = &swing[(size_t) line];
-        views[(size_t) line].triggerMode = &triggerMode[(size_t) line];
+        byID[appendedParameterID(Appended::SWING, line)] = &swing[(size_t) line];
+        byID[appendedParameterID(Appended::TRIGMODE, line)] = &triggerMode[(size_t) line];
         for (const auto& spec : perLineParameterSpecs())
         {
             const auto stem = (size_t) spec.stem;
+            const auto id = lineParameterID(spec.stem, line);
             auto& parameter = parameters[stem][(size_t) line];
-            parameter = makeParameter(spec, lineParameterID(spec.stem, line), line);
+            parameter = makeParameter(spec, id, line);
             // A parameter tree starts from the unsnapped default, and a fresh tree state then writes the
             // snapped one.
             values[stem][(size_t) line] =
                 parameter->getNormalisableRange().convertFrom0to1(parameter->getDefaultValue());
-            views[(size_t) line].settings[stem] = &values[stem][(size_t) line];
+            byID[id] = &values[stem][(size_t) line];
             set(spec.stem, line, parameter->convertFrom0to1(parameter->getDefaultValue()));
         }
     }
+    // The rigs have no blocks, trigger notes or velocities: those stay unbound.
+    const auto find = [&byID](const juce::String& id)
+    {
+        const auto found = byID.find(id);
+        return found != byID.end() ? found->second : nullptr;
+    };
+    for (int line = 0; line < numLines; ++line)
+        views[(size_t) line].bind(line, find);
 }
 
 bool RigLines::set(int stem, int line, float plain)

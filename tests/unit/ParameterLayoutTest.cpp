@@ -261,3 +261,87 @@ TEST(PresetRecord, EveryParameterHasAPlaceOfItsOwn)
     for (size_t i = 0; i < described.size(); ++i)
         EXPECT_EQ(presets::plainValueIn(record, described[i]), valueFor(described[i], i)) << described[i].id;
 }
+
+TEST(ParameterLookup, FindsEachParameterByItsIDAndStem)
+{
+    const auto& described = parameterDescriptions();
+    for (size_t i = 0; i < described.size(); ++i)
+    {
+        const auto* found = describedParameter(described[i].id);
+        ASSERT_EQ(found, &described[i]) << described[i].id;
+        EXPECT_EQ(found->position, (int) i);
+    }
+    for (const char* id : {"", "block", "block5", "block032", "Speed5", "Speed", "SWING", "SWING5",
+                           "PATTERN0", "GlobalRestncBar0", "CutOff"})
+        EXPECT_EQ(describedParameter(id), nullptr) << id;
+
+    BramblewayAudioProcessor processor;
+    for (int stem = 1; stem < numStems; ++stem)
+        for (int line = 0; line < numLines; ++line)
+        {
+            // A stem of the whole plug-in names one parameter without a line digit.
+            const auto& parameter = describedStem(stem, line);
+            const bool global = parameter.id == valueTreeNames[stem];
+            EXPECT_TRUE(global || parameter.id == valueTreeNames[stem] + juce::String(line)) << parameter.id;
+            EXPECT_EQ(global, parameter.position >= numLines * numPerLineParameters) << parameter.id;
+            EXPECT_EQ(idOf(processor.getParameters()[parameter.position]), parameter.id);
+        }
+}
+
+TEST(ParameterViews, BindEachParameterToExactlyOneMember)
+{
+    // Each parameter's value is its position in the host's list.
+    const auto& described = parameterDescriptions();
+    std::vector<std::atomic<float>> values(described.size());
+    for (size_t i = 0; i < described.size(); ++i)
+        values[i] = (float) i;
+    const FindParameterValue find = [&values](const juce::String& id) -> const std::atomic<float>*
+    {
+        const auto* parameter = describedParameter(id);
+        return parameter != nullptr ? &values[(size_t) parameter->position] : nullptr;
+    };
+    std::array<LineParameters, numLines> lines;
+    GlobalParameters globals;
+    for (int line = 0; line < numLines; ++line)
+        lines[(size_t) line].bind(line, find);
+    globals.bind(find);
+
+    std::multiset<int> reached;
+    const auto expectAt = [&](LineParameters::Value value, const juce::String& id)
+    {
+        ASSERT_NE(value, nullptr) << id;
+        EXPECT_EQ((int) value->load(), describedParameter(id)->position) << id;
+        reached.insert((int) value->load());
+    };
+    for (int line = 0; line < numLines; ++line)
+    {
+        const auto& view = lines[(size_t) line];
+        for (int block = 0; block < numBlocks; ++block)
+            expectAt(view.blocks[(size_t) block], blockParameterID(line, block));
+        for (const auto& spec : perLineParameterSpecs())
+        {
+            EXPECT_EQ((int) view.live(spec.stem), describedStem(spec.stem, line).position);
+            expectAt(view.settings[LineParameters::placeOf(spec.stem)], lineParameterID(spec.stem, line));
+        }
+        expectAt(view.swing, "SWING" + juce::String(line));
+        expectAt(view.triggerMode, "TRIGMODE" + juce::String(line));
+        expectAt(view.triggerNote, "TRIGNOTE" + juce::String(line));
+        expectAt(view.triggerVelocity, "TRIGVELOCITY" + juce::String(line));
+    }
+    const std::pair<LineParameters::Value, const char*> wholePlugIn[] = {
+        {globals.restartBars, "GlobalRestncBar"},
+        {globals.mixVolume, "GLOBALMIXVOLUME"},
+        {globals.dryWet, "GLOBALDRYWET"},
+        {globals.pattern, "PATTERN"},
+        {globals.patternQuantisation, "PATTERNQUANT"},
+        {globals.patternNote, "PATTERNNOTE"},
+        {globals.hitThreshold, "HITTHRESHOLD"},
+        {globals.hitHold, "HITHOLD"},
+        {globals.clock, "CLOCK"}};
+    for (const auto& [value, id] : wholePlugIn)
+        expectAt(value, id);
+
+    ASSERT_EQ(reached.size(), described.size());
+    for (int position = 0; position < (int) described.size(); ++position)
+        EXPECT_EQ(reached.count(position), 1u) << described[(size_t) position].id;
+}

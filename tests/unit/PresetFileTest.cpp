@@ -1,3 +1,4 @@
+#include "state/ParameterLayout.h"
 #include "state/PresetFunctions.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,11 @@ protected:
     }
 };
 
+const ParameterDescription& block(int line, int number)
+{
+    return *describedParameter(blockParameterID(line, number));
+}
+
 // A set-up with something unusual on every line.
 BramblewayProgram drawnProgram(const juce::String& name, int seed)
 {
@@ -41,14 +47,14 @@ BramblewayProgram drawnProgram(const juce::String& name, int seed)
     juce::Random random(seed);
     for (int line = 0; line < numLines; ++line)
     {
-        for (int block = 0; block < numBlocks; ++block)
-            program.blockStates[(size_t) line][(size_t) block] = random.nextBool() ? 1 : 0;
+        for (int number = 0; number < numBlocks; ++number)
+            presets::storePlainValue(program, block(line, number), random.nextBool() ? 1.0f : 0.0f);
         for (int k = 1; k < numStems; ++k)
         {
-            if (presets::isGlobalStem(k) && line > 0)
+            if (isGlobalStem(k) && line > 0)
                 continue;
-            program.values[(size_t) line][(size_t) k] = random.nextFloat() * 100.0f - 50.0f;
-            if (presets::isGlobalStem(k))
+            presets::storePlainValue(program, describedStem(k, line), random.nextFloat() * 100.0f - 50.0f);
+            if (isGlobalStem(k))
                 continue;
             AutomationLine points{{0.0f, random.nextFloat()}};
             const int inner = random.nextInt(4);
@@ -75,7 +81,6 @@ void expectSamePrograms(const BramblewayProgram& a, const BramblewayProgram& b)
 {
     EXPECT_EQ(a.name, b.name);
     EXPECT_EQ(a.category, b.category);
-    EXPECT_EQ(a.blockStates, b.blockStates);
     EXPECT_EQ(a.values, b.values);
     EXPECT_EQ(a.steps, b.steps);
     EXPECT_EQ(a.seed, b.seed);
@@ -83,7 +88,7 @@ void expectSamePrograms(const BramblewayProgram& a, const BramblewayProgram& b)
     const AutomationLine flat{{0.0f, 0.5f}, {1.0f, 0.5f}};
     for (int line = 0; line < numLines; ++line)
         for (int k = 1; k < numStems; ++k)
-            if (!presets::isGlobalStem(k))
+            if (!isGlobalStem(k))
             {
                 // A record without points for a curve reads back with the flat default curve.
                 const auto& original = b.automation[(size_t) line][(size_t) k];
@@ -164,11 +169,11 @@ TEST_F(PresetFile, ReadingFollowsTheRulesForMissingAndOddEntries)
     ASSERT_EQ(loaded.size(), 2u);
     const auto& first = loaded[0];
     EXPECT_EQ(first.name, "");
-    EXPECT_FLOAT_EQ(first.values[2][Stem::CutOff], 1234.5f);
-    EXPECT_FLOAT_EQ(first.values[0][Stem::GlobalRestncBar], 4.0f);
-    EXPECT_FLOAT_EQ(first.values[4][Stem::LINEPAN], 0.5f);
-    EXPECT_EQ(first.blockStates[1][7], 1);
-    EXPECT_EQ(first.blockStates[1][8], 0) << "truncated toward zero";
+    EXPECT_FLOAT_EQ(presets::plainValueIn(first, describedStem(Stem::CutOff, 2)), 1234.5f);
+    EXPECT_FLOAT_EQ(presets::plainValueIn(first, describedStem(Stem::GlobalRestncBar, 0)), 4.0f);
+    EXPECT_FLOAT_EQ(presets::plainValueIn(first, describedStem(Stem::LINEPAN, 4)), 0.5f);
+    EXPECT_EQ(presets::plainValueIn(first, block(1, 7)), 1.0f);
+    EXPECT_EQ(presets::plainValueIn(first, block(1, 8)), 0.0f) << "truncated toward zero";
     EXPECT_EQ(first.automation[1][Stem::Q], (AutomationLine{{0.0f, 0.25f}, {0.5f, 0.0f}, {1.0f, 0.75f}}));
     EXPECT_TRUE(first.automation[3][Stem::LINEPAN].empty()) << "negative count";
     EXPECT_EQ(first.automation[0][Stem::CutOff], (AutomationLine{{0.3f, 1.0f}}));

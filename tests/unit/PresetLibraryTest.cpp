@@ -1,5 +1,6 @@
 // The preset library on its own, over a presets file that other writers replace between its calls.
 
+#include "state/ParameterLayout.h"
 #include "state/PresetLibrary.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,13 @@ namespace
 BramblewayProgram markedRecord(const juce::String& name, float marker)
 {
     BramblewayProgram record(name);
-    record.values[1][(size_t) Stem::CutOff] = marker;
+    presets::storePlainValue(record, describedStem(Stem::CutOff, 1), marker);
     return record;
 }
 
 float markerOf(const BramblewayProgram& record)
 {
-    return record.values[1][(size_t) Stem::CutOff];
+    return presets::plainValueIn(record, describedStem(Stem::CutOff, 1));
 }
 
 struct Applied

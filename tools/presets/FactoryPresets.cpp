@@ -16,29 +16,17 @@ float legalValue(const ParameterSpec& spec, float value)
         value);
 }
 
-const ParameterSpec& specOf(int stem)
-{
-    for (const auto* specs : {&perLineParameterSpecs(), &globalParameterSpecs()})
-        for (const auto& spec : *specs)
-            if (spec.stem == stem)
-                return spec;
-    jassertfalse;
-    return perLineParameterSpecs().front();
-}
-
 class Preset
 {
 public:
     explicit Preset(const juce::String& name) : program(name)
     {
-        for (int line = 0; line < numLines; ++line)
-            for (const auto& spec : perLineParameterSpecs())
-            {
-                program.values[(size_t) line][(size_t) spec.stem] = legalValue(spec, spec.defaultFor(line));
-                program.automation[(size_t) line][(size_t) spec.stem] = flat;
-            }
-        for (const auto& spec : globalParameterSpecs())
-            program.values[0][(size_t) spec.stem] = legalValue(spec, spec.defaultValue);
+        for (const auto& parameter : parameterDescriptions())
+            store(parameter, parameter.spec.defaultFor(parameter.line));
+        for (auto& line : program.automation)
+            for (int stem = 0; stem < numStems; ++stem)
+                if (isLineSettingStem(stem))
+                    line[(size_t) stem] = flat;
         // Lines start silent and muted by nothing: a preset switches on what it uses.
         for (int line = 0; line < numLines; ++line)
             set(line, Stem::EFFECT, 0);
@@ -46,12 +34,12 @@ public:
 
     Preset& set(int line, int stem, float value)
     {
-        program.values[(size_t) line][(size_t) stem] = legalValue(specOf(stem), value);
+        store(describedStem(stem, line), value);
         return *this;
     }
     Preset& global(int stem, float value)
     {
-        program.values[0][(size_t) stem] = legalValue(specOf(stem), value);
+        store(describedStem(stem, 0), value);
         return *this;
     }
     // One character per step: 'x' sounds, anything else rests. Pattern 1 plays; the blocks show it to
@@ -61,7 +49,8 @@ public:
         for (int block = 0; block < numBlocks && steps[block] != 0; ++block)
         {
             const bool on = steps[block] == 'x';
-            program.blockStates[(size_t) line][(size_t) block] = on ? 1 : 0;
+            presets::storePlainValue(program, *describedParameter(blockParameterID(line, block)),
+                                     on ? 1.0f : 0.0f);
             program.patterns[0][(size_t) line][(size_t) block].on = on;
         }
         return *this;
@@ -150,19 +139,15 @@ private:
         return *this;
     }
 
-    // Parameters appended after the first set live where the record keeps them; the description says
-    // where.
     Preset& appended(int appendedStem, int line, float plain)
     {
-        const auto id = appendedParameterID(appendedStem, line);
-        for (const auto& description : parameterDescriptions())
-            if (description.id == id)
-            {
-                presets::storePlainValue(program, description, legalValue(description.spec, plain));
-                return *this;
-            }
-        jassertfalse;
+        store(*describedParameter(appendedParameterID(appendedStem, line)), plain);
         return *this;
+    }
+
+    void store(const ParameterDescription& parameter, float value)
+    {
+        presets::storePlainValue(program, parameter, legalValue(parameter.spec, value));
     }
 };
 
