@@ -46,6 +46,27 @@ std::optional<int> wholeNumber(const juce::String& text, int lowest, int highest
     return value >= lowest && value <= highest ? std::optional<int>(value) : std::nullopt;
 }
 
+// Text from the file as a message quotes it: cut short, and with its control characters written out, so
+// that the message stays on one line whatever the file holds.
+juce::String quoted(const juce::String& text)
+{
+    juce::String shown;
+    for (const auto c : text.substring(0, 20))
+    {
+        if (c == '\n')
+            shown << "\\n";
+        else if (c == '\r')
+            shown << "\\r";
+        else if (c == '\t')
+            shown << "\\t";
+        else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029)
+            shown << "\\u" << juce::String::toHexString((int) c).paddedLeft('0', 4);
+        else
+            shown << juce::String::charToString(c);
+    }
+    return "\"" + shown + "\"";
+}
+
 struct Field
 {
     const char* name;
@@ -64,7 +85,7 @@ std::optional<int> numberAttribute(const juce::XmlElement& element, const Field&
     const auto text = element.getStringAttribute(field.name);
     const auto value = wholeNumber(text, field.lowest, field.highest);
     if (!value)
-        error = where + ": " + field.name + " \"" + text.substring(0, 20) + "\" is not a whole number from " +
+        error = where + ": " + field.name + " " + quoted(text) + " is not a whole number from " +
                 juce::String(field.lowest) + " to " + juce::String(field.highest) + ".";
     return value;
 }

@@ -1,68 +1,16 @@
 // Mutated state blocks and presets files, fed to the readers for a bounded time. Built with
 // AddressSanitizer and UndefinedBehaviorSanitizer, so any out-of-bounds access or overflow fails it.
 
+#include "Mutations.h"
 #include "PluginProcessor.h"
 #include "state/PresetFunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
-int fuzzSeconds()
-{
-    const auto* text = std::getenv("BRAMBLEWAY_FUZZ_SECONDS");
-    return text != nullptr ? juce::jlimit(1, 3600, std::atoi(text)) : 10;
-}
-
-// Byte-level damage of the kinds that real corruption and hostile files bring.
-juce::MemoryBlock mutate(const juce::MemoryBlock& original, juce::Random& random)
-{
-    juce::MemoryBlock data(original);
-    const int edits = 1 + random.nextInt(8);
-    for (int e = 0; e < edits && data.getSize() > 0; ++e)
-    {
-        auto* bytes = static_cast<juce::uint8*>(data.getData());
-        const auto at = (size_t) random.nextInt((int) data.getSize());
-        switch (random.nextInt(6))
-        {
-        case 0:
-            bytes[at] ^= (juce::uint8)(1 << random.nextInt(8));
-            break;
-        case 1:
-            bytes[at] = (juce::uint8) random.nextInt(256);
-            break;
-        case 2:
-            data.setSize(at);
-            break;
-        case 3:
-            data.removeSection(at, (size_t) random.nextInt(64));
-            break;
-        case 4:
-        {
-            // A count or coordinate pushed to an extreme.
-            const char* numbers[] = {"2000000000", "-2147483648", "1e308",
-                                     "nan",        "-0",          "99999999999999999999"};
-            const juce::String number(numbers[random.nextInt(6)]);
-            data.insert(number.toRawUTF8(), number.getNumBytesAsUTF8(), at);
-            break;
-        }
-        default:
-        {
-            // A slice of the data repeated elsewhere; copied first, since inserting may move the data.
-            const auto from = (size_t) random.nextInt((int) data.getSize());
-            const auto length = juce::jmin((size_t) random.nextInt(32), data.getSize() - from);
-            const juce::MemoryBlock slice(bytes + from, length);
-            data.insert(slice.getData(), slice.getSize(), at);
-            break;
-        }
-        }
-    }
-    return data;
-}
-
 juce::MemoryBlock drawnState()
 {
     BramblewayAudioProcessor processor(juce::File{});
@@ -123,11 +71,11 @@ TEST(Fuzz, MutatedStateBlocksNeverBreakTheProcessor)
     juce::MidiBuffer midi;
     juce::Random random(1);
 
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) fuzzSeconds() * 1000;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) fuzz::seconds() * 1000;
     int rounds = 0;
     while (juce::Time::getMillisecondCounter() < end)
     {
-        const auto block = mutate(valid, random);
+        const auto block = fuzz::mutate(valid, random, fuzz::numberTokens());
         processor.setStateInformation(block.getData(), (int) block.getSize());
         expectBoundedCurves(processor);
         expectStepsInRange(stepRecords::gridOf(processor.stepStore()));
@@ -157,11 +105,11 @@ TEST(Fuzz, MutatedPresetsFilesNeverBreakTheReader)
     const juce::MemoryBlock valid(text.toRawUTF8(), text.getNumBytesAsUTF8());
     juce::Random random(2);
 
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) fuzzSeconds() * 1000;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) fuzz::seconds() * 1000;
     int rounds = 0;
     while (juce::Time::getMillisecondCounter() < end)
     {
-        const auto data = mutate(valid, random);
+        const auto data = fuzz::mutate(valid, random, fuzz::numberTokens());
         const auto programs = presets::fromJson(juce::JSON::parse(data.toString()));
         for (const auto& p : programs)
             for (const auto& line : p.automation)

@@ -51,7 +51,7 @@ testing::AssertionResult refused(const patternFiles::Read<Steps>& read, const ju
 {
     if (read.steps)
         return testing::AssertionFailure() << "read as good";
-    if (read.error.isEmpty() || read.error.containsChar('\n'))
+    if (read.error.isEmpty() || read.error.containsAnyOf("\r\n"))
         return testing::AssertionFailure() << "not a one-line reason: \"" << read.error << "\"";
     if (!read.error.containsIgnoreCase(reasonMentions))
         return testing::AssertionFailure()
@@ -126,6 +126,12 @@ TEST(PatternFiles, RefusesWhatIsNotAWholeSoundFileOfItsKindWithAReason)
          changed(good, markedStep, step(R"(on="1" level="70.5" chance="50" repeats="2")")), "level"},
         {"no chance", false, changed(good, markedStep, step(R"(on="1" level="70" repeats="2")")),
          "has no chance"},
+        {"a line break in a level", false,
+         changed(good, markedStep, step(R"(on="1" level="7&#10;0" chance="50" repeats="2")")),
+         R"(level "7\n0")"},
+        {"a carriage return in a chance", true,
+         changed(goodLine, markedStep, step("on=\"1\" level=\"70\" chance=\"5\r0\" repeats=\"2\"")),
+         R"(chance "5\r0")"},
         {"five repeats", true,
          changed(goodLine, markedStep, step(R"(on="1" level="70" chance="50" repeats="5")")), "repeats"},
         {"on neither 0 nor 1", false,

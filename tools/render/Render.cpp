@@ -3,6 +3,7 @@
 #include "BlockSizes.h"
 #include "DemoSignal.h"
 #include "MessagePump.h"
+#include "MidiNotes.h"
 #include "PluginHost.h"
 #include "Programs.h"
 #include "StateBlock.h"
@@ -392,13 +393,6 @@ struct Automation
     float value = 0.0f;
 };
 
-// A note-on or note-off from the MIDI file and the song's sample it falls on.
-struct NoteEvent
-{
-    juce::int64 sample = 0;
-    juce::MidiMessage message;
-};
-
 // In time order; at one time, in the order given.
 template <typename Timed> void sortByTime(std::vector<Timed>& events)
 {
@@ -411,41 +405,6 @@ typename std::vector<Timed>::const_iterator firstFrom(const std::vector<Timed>& 
 {
     return std::lower_bound(events.begin(), events.end(), sample,
                             [](const Timed& event, juce::int64 s) { return event.sample < s; });
-}
-
-// The notes of every track and channel, as a clip that starts at bar 1: quarter notes follow the render's
-// tempo map, not the file's; SMPTE times are seconds from bar 1 as they stand.
-juce::Result readNotes(const RenderOptions& options, const SongTimeline& timeline,
-                       std::vector<NoteEvent>& notes)
-{
-    if (options.midi == juce::File())
-        return juce::Result::ok();
-    const auto& file = options.midi;
-    if (!file.existsAsFile())
-        return juce::Result::fail("MIDI file not found: " + file.getFullPathName());
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        return juce::Result::fail("cannot read MIDI file: " + file.getFullPathName());
-    juce::MidiFile midiFile;
-    if (!midiFile.readFrom(*stream, false))
-        return juce::Result::fail("not a standard MIDI file: " + file.getFullPathName());
-
-    const int timeFormat = midiFile.getTimeFormat();
-    if (timeFormat <= 0)
-        midiFile.convertTimestampTicksToSeconds();
-    for (int track = 0; track < midiFile.getNumTracks(); ++track)
-        for (const auto* event : *midiFile.getTrack(track))
-        {
-            const auto& message = event->message;
-            if (!message.isNoteOnOrOff())
-                continue;
-            const auto time = message.getTimeStamp();
-            notes.push_back({timeFormat > 0 ? timeline.sampleAt(time / timeFormat)
-                                            : (juce::int64) std::llround(time * timeline.getSampleRate()),
-                             message});
-        }
-    sortByTime(notes);
-    return juce::Result::ok();
 }
 
 // Why a change on a song's sample is never played in a render of a length from the start.
@@ -601,8 +560,9 @@ juce::Result render(const RenderOptions& options, RenderSummary& summary)
     const SongTimeline timeline(options.meter, options.tempo, options.tempoChanges, source.sampleRate);
     const SongTransport transport(timeline, options.start, options.loop);
     std::vector<NoteEvent> notes;
-    if (auto result = readNotes(options, timeline, notes); result.failed())
-        return result;
+    if (options.midi != juce::File())
+        if (auto result = readNotes(options.midi, timeline, notes); result.failed())
+            return result;
 
     BlockSizes blockSizes(options.blockSize, options.randomBlocks);
     std::unique_ptr<juce::AudioPluginInstance> plugin;

@@ -56,6 +56,11 @@ juce::int64 SongTimeline::sampleAt(double quarters) const
     return nearestSample(exactSampleAt(quarters));
 }
 
+juce::int64 SongTimeline::sampleAtSeconds(double seconds) const
+{
+    return nearestSample(seconds * sampleRate);
+}
+
 const SongTimeline::Segment& SongTimeline::segmentAtExactSample(double sample) const
 {
     const auto after =

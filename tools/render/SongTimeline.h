@@ -57,6 +57,8 @@ public:
 
     juce::int64 sampleAt(double quarters) const;
     juce::int64 sampleAt(SongPosition position) const { return sampleAt(meter.quartersAt(position)); }
+    // Seconds from bar 1, whatever the tempo.
+    juce::int64 sampleAtSeconds(double seconds) const;
     // The exact position of a sample, in quarter notes from bar 1.
     double quartersAtSample(juce::int64 sample) const;
     double bpmAtSample(juce::int64 sample) const;
