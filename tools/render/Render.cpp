@@ -171,7 +171,7 @@ juce::Result applyPreset(juce::AudioPluginInstance& plugin, const RenderOptions&
         pumpMessages(10);
     if (!applied())
         return juce::Result::fail("the plug-in did not apply preset " + juce::String(*number) + " (" +
-                                  names[*number] + ")");
+                                  programs[(size_t) *number].qualifiedName + ")");
     return juce::Result::ok();
 }
 
