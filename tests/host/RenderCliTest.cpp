@@ -274,7 +274,8 @@ TEST_F(RenderCli, ListsTheSameProgramsInBothFormatsNumberedAsHostsNumberThem)
 
     // Each preset under its category, the user's own (none stored) under "User".
     const juce::String text(bundle.getChildFile("BramblewayPresetsV3.json").loadFileAsString().toRawUTF8());
-    const auto* records = juce::JSON::parse(text).getProperty("Presets", {}).getArray();
+    const auto json = juce::JSON::parse(text);
+    const auto* records = json.getProperty("Presets", {}).getArray();
     ASSERT_NE(records, nullptr);
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     ASSERT_TRUE(brambleway::loadVst3(bundle, 48000.0, 512, plugin).wasOk());
