@@ -32,6 +32,7 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
     createParameters();
     selection.listenToParameters();
     editHistory.listenToParameters();
+    presetChanges.watch(parameters);
     // Two instances play their chance steps differently unless a state gives them one seed.
     patterns.setSeed((std::uint64_t) juce::Random::getSystemRandom().nextInt64());
     parameters.state = juce::ValueTree(juce::Identifier("Brambleway"));
@@ -45,6 +46,7 @@ BramblewayAudioProcessor::BramblewayAudioProcessor(juce::File presetsFileToUse)
         mixer.silenceMeters(owner);
         initLineAutomation(line);
     }
+    presetChanges.takeReference();
 
     startTimer(10);
 }
@@ -157,6 +159,8 @@ void BramblewayAudioProcessor::timerCallback()
     selection.followEngine();
 
     presetLibrary.applyPendingProgram();
+    // After the mending above, which belongs to the state restored.
+    presetChanges.takeDueReference();
 }
 
 void BramblewayAudioProcessor::mendEnvelopePairs()
@@ -230,6 +234,7 @@ Curves BramblewayAudioProcessor::automationCurves() const
 
 void BramblewayAudioProcessor::tellHostStateChanged()
 {
+    presetChanges.noteEdit();
     updateHostDisplay(ChangeDetails().withNonParameterStateChanged(true));
 }
 

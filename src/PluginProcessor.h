@@ -10,6 +10,7 @@
 #include "engine/Mixer.h"
 #include "engine/Sequencer.h"
 #include "state/PatternSelection.h"
+#include "state/PresetChanges.h"
 #include "state/PresetLibrary.h"
 
 #include <array>
@@ -66,10 +67,16 @@ public:
     // preset is named by the listing the user saw (see PresetLibrary).
     const std::vector<presets::Listed>& readPresets() { return presetLibrary.readPresets(); }
     const std::vector<presets::Listed>& listedPresets() const { return presetLibrary.listedPresets(); }
-    presets::Listed saveProgram(const juce::String& name) { return presetLibrary.saveProgram(name); }
+    presets::Listed saveProgram(const juce::String& name, const juce::String& category = {})
+    {
+        return presetLibrary.saveProgram(name, category);
+    }
     int deleteProgram(presets::Listed preset) { return presetLibrary.deleteProgram(std::move(preset)); }
     bool choosePreset(presets::Listed preset) { return presetLibrary.choosePreset(std::move(preset)); }
     const presets::Listed& currentPreset() const { return presetLibrary.currentPreset(); }
+    // Whether the sound has changed since a preset was loaded or saved, or the host restored a state;
+    // message thread only (see PresetChanges).
+    bool presetEdited() { return presetChanges.hasChanged(); }
 
     // The number of the preset chosen last: the property "savedPresetNo" of the current state tree.
     juce::CachedValue<int> savedPresetNo;
@@ -237,6 +244,7 @@ private:
 
     std::unique_ptr<EditorSession> session;
     EditHistory editHistory{*this};
+    PresetChanges presetChanges{*this};
     // Every parameter's plain value, bound once from the description: each line's, and the whole
     // plug-in's.
     std::array<LineParameters, numLines> lineParameters;

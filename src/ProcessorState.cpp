@@ -46,6 +46,8 @@ void BramblewayAudioProcessor::setStateInformation(const void* data, int sizeInB
     selection.showRequestedPattern();
     // Undoing past a restored state would mix two projects.
     editHistory.clear();
+    // A host may restore from another thread: the reference is taken on the message thread.
+    presetChanges.takeReferenceSoon();
 }
 
 void BramblewayAudioProcessor::matchParametersToState()
@@ -106,4 +108,5 @@ void BramblewayAudioProcessor::applyPreset(const BramblewayProgram& program, int
                     if (k != Stem::block && !isGlobalStem(k))
                         automation[(size_t) line][(size_t) k] = program.automation[(size_t) line][(size_t) k];
         });
+    presetChanges.takeReference();
 }

@@ -1,6 +1,7 @@
 #include "GlobalPanel.h"
 #include "PanelGrid.h"
 #include "../state/ParameterLayout.h"
+#include "../state/PresetBrowser.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse)
     for (auto* child : std::initializer_list<juce::Component*>{
              &volumeKnob, &resyncKnob, &resetButton, &saveButton, &deleteButton, &presetBox, &dryWetKnob,
              &barLabel, &presetsLabel, &seedButton, &hitThresholdKnob, &hitHoldKnob, &patternNoteKnob,
-             &triggerLight, &clockLabel, &clockBox})
+             &triggerLight, &clockLabel, &clockBox, &previousButton, &nextButton})
         addAndMakeVisible(child);
     addChildComponent(clockNote);
 
@@ -77,6 +78,8 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse)
     styleGlobalButton(resetButton, "Reset All");
     styleGlobalButton(saveButton, "Save");
     styleGlobalButton(deleteButton, "Del.");
+    styleGlobalButton(previousButton, "<");
+    styleGlobalButton(nextButton, ">");
     shownSeed = processor.seed();
     styleGlobalButton(seedButton, shortSeed(shownSeed));
     seedButton.setTooltip(
@@ -95,7 +98,11 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse)
     saveButton.setTooltip("Save the current settings as a preset");
     deleteButton.setTooltip("Delete the selected preset");
     presetBox.setTooltip("Load a preset");
+    previousButton.setTooltip("Load the previous preset");
+    nextButton.setTooltip("Load the next preset");
     saveButton.onClick = [this] { openNameDialog(); };
+    previousButton.onClick = [this] { stepThroughPresets(-1); };
+    nextButton.onClick = [this] { stepThroughPresets(1); };
 
     refillPresetBox();
     presetBox.onOpening = [this] { refillPresetBox(); };
@@ -124,10 +131,37 @@ void GlobalPanel::showPresets(const std::vector<presets::Listed>& now)
     const int keep = shown != nullptr ? presets::locate(now, *shown) : -1;
     listed = now;
     presetBox.clear(juce::dontSendNotification);
-    for (const auto& preset : listed)
-        // A combo box drops items with empty text, which would shift the selection off the preset.
-        presetBox.addItem(preset.name.isEmpty() ? "(no name)" : preset.name, preset.position + 1);
+    markedId = 0;
+    for (const auto& group : presets::groupByCategory(listed))
+    {
+        presetBox.addSectionHeading(group.category);
+        for (const int position : group.positions)
+            presetBox.addItem(itemText(position + 1), position + 1);
+    }
     presetBox.setSelectedId(keep + 1, juce::dontSendNotification);
+    showEditedMark();
+}
+
+juce::String GlobalPanel::itemText(int id) const
+{
+    // A combo box drops items with empty text, which would shift the selection off the preset.
+    const auto& name = listed[(size_t) id - 1].name;
+    return name.isEmpty() ? "(no name)" : name;
+}
+
+void GlobalPanel::showEditedMark()
+{
+    const int id = presetBox.getSelectedId();
+    const int wanted = id > 0 && processor.presetEdited() ? id : 0;
+    if (wanted == markedId)
+        return;
+    if (markedId > 0)
+        presetBox.changeItemText(markedId, itemText(markedId));
+    if (wanted > 0)
+        presetBox.changeItemText(wanted, itemText(wanted) + " *");
+    markedId = wanted;
+    // The box shows the item's text only when the item is selected again.
+    presetBox.setSelectedId(id, juce::dontSendNotification);
 }
 
 const presets::Listed* GlobalPanel::selectedPreset() const
@@ -177,7 +211,11 @@ void GlobalPanel::resized()
     saveButton.setBounds(clampedRect(13, y + 2, left - 6, 22));
     deleteButton.setBounds(clampedRect(left + 13, y + 2, right - 6, 22));
     presetsLabel.setBounds(clampedRect(13, y + 25, wi - 6, 16));
-    presetBox.setBounds(clampedRect(13, y + 42, wi - 6, 22));
+    // The previous and next arrows flank the box.
+    constexpr int arrowWidth = 12;
+    previousButton.setBounds(clampedRect(13, y + 42, arrowWidth, 22));
+    presetBox.setBounds(clampedRect(13 + arrowWidth + 1, y + 42, wi - 6 - 2 * (arrowWidth + 1), 22));
+    nextButton.setBounds(clampedRect(13 + wi - 6 - arrowWidth, y + 42, arrowWidth, 22));
 }
 
 void GlobalPanel::placeClock(int y, int width)
@@ -233,6 +271,7 @@ void GlobalPanel::timerCallback()
         seedButton.setButtonText(shortSeed(shownSeed));
     }
     showClockNote();
+    showEditedMark();
 }
 
 void GlobalPanel::showClockNote()
@@ -291,6 +330,12 @@ void GlobalPanel::openNameDialog()
                                          juce::MessageBoxIconType::NoIcon);
     nameDialog = dialog;
     dialog->addTextEditor("Preset", "Preset ?", {}, false);
+    // The file's categories or a new one typed in; the user's own by default.
+    const auto categories = presets::categoriesToSaveIn(processor.readPresets());
+    dialog->addComboBox("Category", categories, "Category");
+    auto* category = dialog->getComboBoxComponent("Category");
+    category->setEditableText(true);
+    category->setSelectedItemIndex(categories.indexOf(presets::userCategory), juce::dontSendNotification);
     dialog->setColour(juce::AlertWindow::textColourId, juce::Colours::orange);
     dialog->setColour(juce::AlertWindow::backgroundColourId, myBorderColour);
     dialog->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
@@ -304,19 +349,24 @@ void GlobalPanel::openNameDialog()
                                     if (result == 0 || panel == nullptr)
                                         return;
                                     auto* editor = dialog->getTextEditor("Preset");
-                                    panel->saveAs(editor != nullptr ? editor->getText() : juce::String());
+                                    auto* category = dialog->getComboBoxComponent("Category");
+                                    panel->saveAs(editor != nullptr ? editor->getText() : juce::String(),
+                                                  presets::storedCategory(category != nullptr
+                                                                              ? category->getText()
+                                                                              : juce::String()));
                                 }),
                             true);
 }
 
-void GlobalPanel::saveAs(const juce::String& name)
+void GlobalPanel::saveAs(const juce::String& name, const juce::String& category)
 {
-    const auto saved = processor.saveProgram(name);
+    const auto saved = processor.saveProgram(name, category);
     showPresets(processor.listedPresets());
     if (saved.position < 0)
         return;
     processor.choosePreset(saved);
     presetBox.setSelectedId(saved.position + 1, juce::sendNotificationAsync);
+    showEditedMark();
 }
 
 void GlobalPanel::loadSelectedPreset()
@@ -325,6 +375,15 @@ void GlobalPanel::loadSelectedPreset()
     // A preset gone from the file since the box listed it is dropped from the box.
     if (const auto* preset = selectedPreset(); preset != nullptr && !processor.choosePreset(*preset))
         showPresets(processor.listedPresets());
+    showEditedMark();
+}
+
+void GlobalPanel::stepThroughPresets(int steps)
+{
+    // In the order the box shows when it opens: the file as it is now.
+    refillPresetBox();
+    if (const int position = presets::neighbour(listed, presetBox.getSelectedId() - 1, steps); position >= 0)
+        presetBox.setSelectedId(position + 1, juce::sendNotificationSync);
 }
 
 void GlobalPanel::deletePresetMenu()
@@ -352,4 +411,5 @@ void GlobalPanel::deleteCurrentPreset()
     presetBox.setSelectedId(next.position + 1, juce::sendNotificationAsync);
     const EditHistory::Step step(processor.history());
     processor.choosePreset(next);
+    showEditedMark();
 }

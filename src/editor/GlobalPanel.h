@@ -52,6 +52,8 @@ public:
     BoundKnob volumeKnob, resyncKnob;
     FittedTextButton resetButton;
     juce::TextButton saveButton, deleteButton;
+    // Step through the presets in the box's order, wrapping around, and load each.
+    juce::TextButton previousButton, nextButton;
     // Shows the seed; a click draws a new one.
     juce::TextButton seedButton;
     PresetBox presetBox;
@@ -63,26 +65,33 @@ public:
     BoundBox clockBox;
     // Shown while "Song" is chosen and the host gives no song position to follow.
     juce::Label clockNote;
-    // The "Add Preset" dialog while it is open; the dialog deletes itself when dismissed.
+    // The "Add Preset" dialog, with the preset's name and category, while it is open; the dialog deletes
+    // itself when dismissed.
     juce::Component::SafePointer<juce::AlertWindow> nameDialog;
 
 private:
     void resetAll();
     void drawNewSeed();
     void openNameDialog();
-    void saveAs(const juce::String& name);
+    void saveAs(const juce::String& name, const juce::String& category);
     void deleteCurrentPreset();
     void loadSelectedPreset();
-    // Lists the presets as the file holds them now; item i is listed[i - 1]. The selected preset stays
-    // selected wherever it has moved.
+    void stepThroughPresets(int steps);
+    // Lists the presets as the file holds them now, grouped by category; item i is listed[i - 1]. The
+    // selected preset stays selected wherever it has moved.
     void refillPresetBox();
     void showPresets(const std::vector<presets::Listed>& now);
+    // "*" after the selected preset's name while the sound differs from what loading or saving it left.
+    void showEditedMark();
+    juce::String itemText(int id) const;
     const presets::Listed* selectedPreset() const;
     int storedPresets();
     void placeClock(int y, int width);
     void showClockNote();
 
     std::vector<presets::Listed> listed;
+    // The item whose text carries the mark; 0 for none.
+    int markedId = 0;
     // What the seed button shows; a preset, undo or the host may change the seed meanwhile.
     std::uint64_t shownSeed = 0;
     const std::atomic<float>& clockChoice;

@@ -389,7 +389,7 @@ std::vector<Listed> list(const std::vector<BramblewayProgram>& programs)
     std::vector<Listed> listed;
     listed.reserve(programs.size());
     for (const auto& program : programs)
-        listed.push_back({(int) listed.size(), program.name, fingerprint(program)});
+        listed.push_back({(int) listed.size(), program.name, fingerprint(program), program.category});
     return listed;
 }
 

@@ -109,6 +109,8 @@ struct Listed
     int position = -1; // in that list, from 0; -1 for none
     juce::String name;
     std::uint64_t fingerprint = 0;
+    // As stored: empty for the user's own.
+    juce::String category;
 };
 
 // Equal for records that read back alike, different otherwise (but for a 64-bit hash collision).

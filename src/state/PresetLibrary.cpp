@@ -16,10 +16,12 @@ const std::vector<presets::Listed>& PresetLibrary::readPresets()
     return presetListing;
 }
 
-presets::Listed PresetLibrary::saveProgram(const juce::String& name)
+presets::Listed PresetLibrary::saveProgram(const juce::String& name, const juce::String& category)
 {
+    auto captured = target.capturePreset(name);
+    captured.category = category;
     // Listed by the fingerprint every reader of the file will compute.
-    auto stored = presets::asStored(target.capturePreset(name));
+    auto stored = presets::asStored(captured);
     size_t position = 0;
     const bool written = writePresets(
         [&](auto& records)

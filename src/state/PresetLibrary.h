@@ -32,8 +32,9 @@ public:
     const std::vector<presets::Listed>& readPresets();
     // The listing as this instance last read or wrote the file.
     const std::vector<presets::Listed>& listedPresets() const noexcept { return presetListing; }
-    // Appends the current set-up as a record; its listing, or position -1 when the file was not written.
-    presets::Listed saveProgram(const juce::String& name);
+    // Appends the current set-up as a record in that category (empty for the user's own); its listing, or
+    // position -1 when the file was not written.
+    presets::Listed saveProgram(const juce::String& name, const juce::String& category = {});
     // Removes that record unless it is the only one left; its position, or -1 when nothing was removed.
     // Taken by value, as the listing it comes from is replaced on the way.
     int deleteProgram(presets::Listed preset);

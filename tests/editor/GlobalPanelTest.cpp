@@ -78,11 +78,14 @@ protected:
         panel->setSize(125, 270);
     }
 
-    void save(const juce::String& name)
+    // The category as the user picks or types it; by default the dialog's own choice.
+    void save(const juce::String& name, const char* category = nullptr)
     {
         panel->saveButton.onClick();
         ASSERT_NE(panel->nameDialog, nullptr);
         panel->nameDialog->getTextEditor("Preset")->setText(name);
+        if (category != nullptr)
+            panel->nameDialog->getComboBoxComponent("Category")->setText(category);
         answer(1);
     }
 
@@ -135,7 +138,8 @@ TEST(GlobalPanelLayout, PlacesEveryChildAtTheFixedSize)
         {&panel.hitThresholdKnob, {13, 130, 46, 34}}, {&panel.hitHoldKnob, {65, 130, 47, 34}},
         {&panel.patternNoteKnob, {13, 166, 46, 34}},  {&panel.triggerLight, {65, 174, 47, 18}},
         {&panel.saveButton, {13, 203, 46, 22}},       {&panel.deleteButton, {65, 203, 47, 22}},
-        {&panel.presetsLabel, {13, 226, 99, 16}},     {&panel.presetBox, {13, 243, 99, 22}},
+        {&panel.presetsLabel, {13, 226, 99, 16}},     {&panel.previousButton, {13, 243, 12, 22}},
+        {&panel.presetBox, {26, 243, 73, 22}},        {&panel.nextButton, {100, 243, 12, 22}},
     };
     for (const auto& [child, bounds] : expected)
         EXPECT_EQ(child->getBounds(), bounds) << child->getName();
@@ -523,4 +527,196 @@ TEST_F(PresetsOnDisk, ChoosingAppliesThePresetAsTheFileHoldsItNowAndNothingOnceI
     panel->presetBox.setSelectedId(1, juce::sendNotificationSync);
     EXPECT_EQ(testing_support::plainValue(processor, volume), 3.0f) << "quiet is gone";
     EXPECT_EQ(namesInBox(), juce::StringArray({"loud"}));
+}
+
+namespace
+{
+// The box's menu as the user reads it: "# " before a heading.
+juce::StringArray menuOf(juce::ComboBox& box)
+{
+    juce::StringArray shown;
+    for (juce::PopupMenu::MenuItemIterator item(*box.getRootMenu(), true); item.next();)
+        shown.add((item.getItem().isSectionHeader ? "# " : "") + item.getItem().text);
+    return shown;
+}
+
+// The record of each preset on disk: its name, and its category key if it has one.
+juce::StringArray recordsOnDisk(const juce::File& file)
+{
+    juce::StringArray records;
+    const juce::String text(file.loadFileAsString().toRawUTF8());
+    const auto json = juce::JSON::parse(text);
+    const auto* presets = json.getProperty("Presets", {}).getArray();
+    if (presets == nullptr)
+        return {"(no presets)"};
+    for (const auto& preset : *presets)
+        records.add(preset.getProperty("PresetName", {}).toString() +
+                    (preset.hasProperty("Category") ? " in " + preset.getProperty("Category", {}).toString()
+                                                    : juce::String()));
+    return records;
+}
+} // namespace
+
+TEST_F(PresetsOnDisk, TheBoxListsTheFactoryGroupsInFileOrderThenTheUsersUnderHeadings)
+{
+    for (const auto& [name, category] : std::vector<std::pair<const char*, const char*>>{{"Hall", "Classics"},
+                                                                                         {"Mine", ""},
+                                                                                         {"Crush", "Dirt"},
+                                                                                         {"Gate", "Classics"},
+                                                                                         {"Yours", ""},
+                                                                                         {"Fuzz", "Dirt"}})
+        processor.saveProgram(name, category);
+    openPanel();
+
+    EXPECT_EQ(menuOf(panel->presetBox), juce::StringArray({"# Classics", "Hall", "Gate", "# Dirt", "Crush",
+                                                           "Fuzz", "# User", "Mine", "Yours"}));
+    // Each item still stands for its place in the file.
+    panel->presetBox.setSelectedId(5, juce::sendNotificationSync);
+    EXPECT_EQ(processor.currentPreset().name, "Yours");
+}
+
+TEST_F(PresetsOnDisk, AnOlderFileWithoutCategoriesListsEveryPresetUnderUser)
+{
+    ASSERT_TRUE(file.replaceWithText(
+        R"({"Presets": [{"PresetName": "Pad", "LineVolume2": -6}, {"PresetName": "Chop"}]})"));
+    BramblewayAudioProcessor older(file);
+    GlobalPanel fresh(older);
+    EXPECT_EQ(menuOf(fresh.presetBox), juce::StringArray({"# User", "Pad", "Chop"}));
+    fresh.presetBox.setSelectedId(1, juce::sendNotificationSync);
+    EXPECT_EQ(testing_support::plainValue(older, volume), -6.0f);
+}
+
+TEST_F(PresetsOnDisk, PreviousAndNextLoadThePresetsInTheBoxsOrderWrappingAcrossCategories)
+{
+    // The level of line 2 tells which preset was applied: the file's position, in dB below 0.
+    const std::vector<std::pair<const char*, const char*>> stored{
+        {"u0", ""}, {"c1", "Classics"}, {"d2", "Dirt"}, {"c3", "Classics"}, {"u4", ""}};
+    for (size_t i = 0; i < stored.size(); ++i)
+    {
+        testing_support::setPlain(processor, volume, -(float) i);
+        processor.saveProgram(stored[i].first, stored[i].second);
+    }
+    const juce::StringArray order{"c1", "c3", "d2", "u0", "u4"};
+    openPanel();
+
+    const auto loaded = [this]
+    {
+        const auto name = processor.currentPreset().name;
+        EXPECT_EQ(panel->presetBox.getText(), name);
+        EXPECT_EQ(testing_support::plainValue(processor, volume), -(float) name.getTrailingIntValue());
+        return name;
+    };
+    juce::StringArray forward, backward;
+    for (int i = 0; i <= order.size(); ++i)
+    {
+        panel->nextButton.onClick();
+        forward.add(loaded());
+    }
+    EXPECT_EQ(forward, juce::StringArray({"c1", "c3", "d2", "u0", "u4", "c1"})) << "from nothing, then round";
+    for (int i = 0; i <= order.size(); ++i)
+    {
+        panel->previousButton.onClick();
+        backward.add(loaded());
+    }
+    EXPECT_EQ(backward, juce::StringArray({"u4", "u0", "d2", "c3", "c1", "u4"}));
+
+    // Each step is one step of the history, as choosing in the box is.
+    ASSERT_TRUE(processor.history().undo());
+    EXPECT_EQ(testing_support::plainValue(processor, volume), -1.0f) << "c1's level again";
+}
+
+TEST_F(PresetsOnDisk, TheSelectedNameCarriesAMarkWhileTheSoundDiffersFromTheLoadedPreset)
+{
+    storeQuietAndLoud();
+    openPanel();
+    const auto shows = [this](const juce::String& text)
+    {
+        panel->timerCallback();
+        EXPECT_EQ(panel->presetBox.getText(), text);
+        EXPECT_GT(panel->presetBox.getSelectedId(), 0) << "the marked item is still the selected one";
+    };
+
+    panel->presetBox.setSelectedId(1, juce::sendNotificationSync);
+    shows("quiet");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases{
+        {"a parameter", [this] { testing_support::setPlain(processor, volume, 1.0f); }},
+        {"a curve",
+         [this]
+         {
+             const EditHistory::Step step(processor.history());
+             processor.editLineAutomationAndTellHost([](auto& lines)
+                                                     { lines[0][(size_t) Stem::CutOff][1].y = 0.1f; });
+         }},
+        {"a step",
+         [this]
+         {
+             const EditHistory::Step step(processor.history());
+             processor.setStepValueAndTellHost(0, 3, {50, 100, 3});
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        shows("quiet *");
+        EXPECT_EQ(menuOf(panel->presetBox), juce::StringArray({"# User", "quiet *", "loud"}));
+
+        panel->nextButton.onClick();
+        shows("loud");
+        EXPECT_EQ(menuOf(panel->presetBox), juce::StringArray({"# User", "quiet", "loud"})) << "loaded";
+        panel->previousButton.onClick();
+        shows("quiet");
+    }
+
+    // Undone back to the loaded sound.
+    {
+        const EditHistory::Step step(processor.history());
+        testing_support::setPlain(processor, volume, 2.0f);
+    }
+    shows("quiet *");
+    ASSERT_TRUE(processor.history().undo());
+    shows("quiet");
+
+    testing_support::setPlain(processor, volume, 2.0f);
+    shows("quiet *");
+    save("louder");
+    shows("louder");
+    pumpMessages(50);
+    shows("louder");
+}
+
+TEST_F(PresetsOnDisk, SaveStoresTheCategoryChosenOrTypedAndTheUsersOwnWithoutOne)
+{
+    processor.saveProgram("Hall", "Classics");
+    processor.saveProgram("Crush", "Dirt");
+    openPanel();
+
+    panel->saveButton.onClick();
+    ASSERT_NE(panel->nameDialog, nullptr);
+    auto* category = panel->nameDialog->getComboBoxComponent("Category");
+    ASSERT_NE(category, nullptr);
+    juce::StringArray offered;
+    for (int i = 0; i < category->getNumItems(); ++i)
+        offered.add(category->getItemText(i));
+    EXPECT_EQ(offered, juce::StringArray({"Classics", "Dirt", "User"}));
+    EXPECT_EQ(category->getText(), "User") << "the user's own unless chosen otherwise";
+    answer(0);
+
+    save("Mine");
+    save("Gate", "Classics");
+    save("Wide", "  Space ");
+    save("Also mine", "user");
+    EXPECT_EQ(recordsOnDisk(file), juce::StringArray({"Hall in Classics", "Crush in Dirt", "Mine",
+                                                      "Gate in Classics", "Wide in Space", "Also mine"}));
+    EXPECT_EQ(menuOf(panel->presetBox),
+              juce::StringArray({"# Classics", "Hall", "Gate", "# Dirt", "Crush", "# Space", "Wide", "# User",
+                                 "Mine", "Also mine"}));
+    EXPECT_EQ(panel->presetBox.getText(), "Also mine");
+    EXPECT_EQ(processor.currentPreset().name, "Also mine");
 }

@@ -272,13 +272,76 @@ TEST_F(RenderCli, ListsTheSameProgramsInBothFormatsNumberedAsHostsNumberThem)
     ASSERT_EQ(lv2.exitCode, 0) << lv2.output;
     EXPECT_EQ(vst3.output, lv2.output);
 
+    // Each preset under its category, the user's own (none stored) under "User".
+    const juce::String text(bundle.getChildFile("BramblewayPresetsV3.json").loadFileAsString().toRawUTF8());
+    const auto json = juce::JSON::parse(text);
+    const auto* records = json.getProperty("Presets", {}).getArray();
+    ASSERT_NE(records, nullptr);
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     ASSERT_TRUE(brambleway::loadVst3(bundle, 48000.0, 512, plugin).wasOk());
-    juce::StringArray expected;
-    for (int i = 0; i < plugin->getNumPrograms(); ++i)
-        expected.add(juce::String(i).paddedLeft(' ', 3) + "  " + plugin->getProgramName(i));
+    ASSERT_EQ(plugin->getNumPrograms(), records->size() + 1);
+    juce::StringArray expected{"  0  Init"};
+    for (int i = 1; i < plugin->getNumPrograms(); ++i)
+    {
+        const auto category = (*records)[i - 1].getProperty("Category", "User").toString();
+        expected.add(juce::String(i).paddedLeft(' ', 3) + "  " + category + "/" + plugin->getProgramName(i));
+    }
     EXPECT_EQ(vst3.output.trimEnd(), expected.joinIntoString("\n"));
-    EXPECT_TRUE(vst3.output.contains("  1  Gated Hall\n")) << vst3.output;
+    EXPECT_TRUE(vst3.output.contains("/Gated Hall\n")) << vst3.output;
+}
+
+TEST_F(RenderCli, ListsPresetsAsCategoryAndNameAndFindsThemByEitherFormByNameOrByNumber)
+{
+    // A bundle whose file mixes factory records with the user's, one of which has a slash in its name.
+    const auto copy = folder.getChildFile("categories").getChildFile(bundle.getFileName());
+    ASSERT_TRUE(bundle.copyDirectoryTo(copy));
+    ASSERT_TRUE(copy.getChildFile("BramblewayPresetsV3.json").replaceWithText(R"({"Presets": [
+                        {"PresetName": "Hall", "Category": "Classics"},
+                        {"PresetName": "Mine"},
+                        {"PresetName": "Hall"},
+                        {"PresetName": "Dirt/Hall"},
+                        {"PresetName": "Hall", "Category": "Dirt"}]})"));
+
+    const auto listing = runRenderer({"-p", copy.getFullPathName(), "--list-presets"}, folder);
+    ASSERT_EQ(listing.exitCode, 0) << listing.output;
+    EXPECT_EQ(listing.output.trimEnd(), "  0  Init\n"
+                                        "  1  Classics/Hall\n"
+                                        "  2  User/Mine\n"
+                                        "  3  User/Hall\n"
+                                        "  4  User/Dirt/Hall\n"
+                                        "  5  Dirt/Hall");
+
+    struct Case
+    {
+        const char* preset;
+        int program;
+    };
+    const Case cases[] = {
+        {"Classics/Hall", 1}, {"classics/HALL", 1},  {"Hall", 1},
+        {"User/Hall", 3},     {"Mine", 2},           {"User/Mine", 2},
+        {"Dirt/Hall", 5},     {"User/Dirt/Hall", 4}, {"4", 4},
+        {" Dirt/Hall ", 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.preset);
+        const auto run = runRenderer({"-p", copy.getFullPathName(), "--bars", "1", "-q", "-o", "out.wav",
+                                      "--preset", c.preset, "--save-state", "chosen.state"},
+                                     folder);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        juce::MemoryBlock saved;
+        ASSERT_TRUE(brambleway::readStateFile(folder.getChildFile("chosen.state"), saved).wasOk());
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+        ASSERT_NE(xml, nullptr);
+        EXPECT_EQ(xml->getIntAttribute("savedPresetNo"), c.program);
+    }
+    for (const auto* unknown : {"Classics/Mine", "User/Dirt", "Dirt/"})
+    {
+        const auto run =
+            runRenderer({"-p", copy.getFullPathName(), "-o", "out.wav", "--preset", unknown}, folder);
+        EXPECT_NE(run.exitCode, 0) << unknown;
+        EXPECT_TRUE(run.output.contains(juce::String("unknown preset: ") + unknown)) << run.output;
+    }
 }
 
 TEST_F(RenderCli, ListsEveryParameterInOrderWithItsRangeOrChoicesAndDefault)

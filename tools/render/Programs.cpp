@@ -1,10 +1,12 @@
 #include "Programs.h"
 
+#include "state/PresetCategories.h"
+
 namespace brambleway
 {
-juce::Result readPrograms(const juce::File& bundle, juce::StringArray& names)
+juce::Result readPrograms(const juce::File& bundle, std::vector<Program>& programs)
 {
-    names = {"Init"};
+    programs = {{"Init", "Init"}};
     const auto file = bundle.getChildFile("BramblewayPresetsV3.json");
     if (!file.existsAsFile())
         return juce::Result::ok(); // as the plug-in sees it: no presets yet
@@ -17,19 +19,27 @@ juce::Result readPrograms(const juce::File& bundle, juce::StringArray& names)
     if (parsed.failed() || list == nullptr)
         return juce::Result::fail("presets file does not parse: " + file.getFullPathName());
     for (const auto& preset : *list)
-        names.add(preset.getProperty("PresetName", {}).toString());
+    {
+        const auto name = preset.getProperty("PresetName", {}).toString();
+        programs.push_back(
+            {name, presets::qualifiedName(preset.getProperty("Category", {}).toString(), name)});
+    }
     return juce::Result::ok();
 }
 
-std::optional<int> findProgram(const juce::StringArray& names, const juce::String& nameOrNumber)
+std::optional<int> findProgram(const std::vector<Program>& programs, const juce::String& nameOrNumber)
 {
     const auto wanted = nameOrNumber.trim();
     if (wanted.containsOnly("0123456789") && wanted.isNotEmpty())
     {
         const int number = wanted.getIntValue();
-        return juce::isPositiveAndBelow(number, names.size()) ? std::optional<int>(number) : std::nullopt;
+        return juce::isPositiveAndBelow(number, (int) programs.size()) ? std::optional<int>(number)
+                                                                       : std::nullopt;
     }
-    const int index = names.indexOf(wanted, true);
-    return index >= 0 ? std::optional<int>(index) : std::nullopt;
+    for (const auto field : {&Program::qualifiedName, &Program::name})
+        for (size_t i = 0; i < programs.size(); ++i)
+            if ((programs[i].*field).equalsIgnoreCase(wanted))
+                return (int) i;
+    return std::nullopt;
 }
 } // namespace brambleway

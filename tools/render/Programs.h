@@ -6,11 +6,20 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 namespace brambleway
 {
-juce::Result readPrograms(const juce::File& bundle, juce::StringArray& names);
+struct Program
+{
+    juce::String name;
+    // "Category/Name" ("User/Name" for the user's own); "Init" for program 0, which is no preset.
+    juce::String qualifiedName;
+};
 
-// A program by its number or its name (case aside).
-std::optional<int> findProgram(const juce::StringArray& names, const juce::String& nameOrNumber);
+juce::Result readPrograms(const juce::File& bundle, std::vector<Program>& programs);
+
+// A program by its number, its "Category/Name" or its name, case aside; of several that fit, the first.
+// A "Category/Name" is looked for before a name, which may hold a slash itself.
+std::optional<int> findProgram(const std::vector<Program>& programs, const juce::String& nameOrNumber);
 } // namespace brambleway

@@ -149,10 +149,10 @@ constexpr int presetTimeoutMs = 5000;
 
 juce::Result applyPreset(juce::AudioPluginInstance& plugin, const RenderOptions& options)
 {
-    juce::StringArray names;
-    if (auto result = readPrograms(options.plugin, names); result.failed())
+    std::vector<Program> programs;
+    if (auto result = readPrograms(options.plugin, programs); result.failed())
         return result;
-    const auto number = findProgram(names, options.preset);
+    const auto number = findProgram(programs, options.preset);
     if (!number.has_value())
         return juce::Result::fail("unknown preset: " + options.preset + " (see --list-presets)");
     if (*number == 0)
@@ -172,7 +172,7 @@ juce::Result applyPreset(juce::AudioPluginInstance& plugin, const RenderOptions&
         pumpMessages(10);
     if (!applied())
         return juce::Result::fail("the plug-in did not apply preset " + juce::String(*number) + " (" +
-                                  names[*number] + ")");
+                                  programs[(size_t) *number].qualifiedName + ")");
     return juce::Result::ok();
 }
 
@@ -673,11 +673,11 @@ juce::Result listPresets(const RenderOptions& options, juce::StringArray& lines)
 {
     if (!options.plugin.exists())
         return juce::Result::fail("plug-in not found: " + options.plugin.getFullPathName());
-    juce::StringArray names;
-    if (auto result = readPrograms(options.plugin, names); result.failed())
+    std::vector<Program> programs;
+    if (auto result = readPrograms(options.plugin, programs); result.failed())
         return result;
-    for (int i = 0; i < names.size(); ++i)
-        lines.add(juce::String(i).paddedLeft(' ', 3) + "  " + names[i]);
+    for (size_t i = 0; i < programs.size(); ++i)
+        lines.add(juce::String((int) i).paddedLeft(' ', 3) + "  " + programs[i].qualifiedName);
     return juce::Result::ok();
 }
 

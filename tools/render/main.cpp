@@ -45,13 +45,14 @@ constexpr const char* usage =
       --edit-pattern N     the block (--set blockLS=...) and --step settings after it write into
                            pattern N (1-16), whichever pattern plays; before it, into the pattern
                            PATTERN asks for; e.g. --edit-pattern 3 --set block00=1 --set PATTERN=3
-      --preset NAME|NUMBER apply a stored preset (factory or the user's) before the settings
+      --preset NAME|NUMBER apply a stored preset (factory or the user's) before the settings: by
+                           number, "Category/Name" or name (User/ for the user's own)
       --state FILE         load a saved state (from a host or --save-state) before the preset
       --save-state FILE    write the state once the settings are applied and the render is done
       --stopped            the host's transport stays stopped at --start
   -p, --plugin PATH        bundle to load (default: the one this build made)
       --format vst3|lv2    plug-in format (default: by the bundle's extension, else vst3)
-      --list-presets       print the programs with their numbers, then stop
+      --list-presets       print the programs with their numbers as Category/Name, then stop
       --list-parameters    print every parameter with its range or choices and default, then stop
   -q, --quiet              no progress display
   -h, --help               this text
