@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
+#include <unordered_map>
 
 BramblewayProgram::BramblewayProgram(juce::String presetName)
     : automation((size_t) numLines, std::vector<AutomationLine>((size_t) valueTreeNames.size())),
@@ -115,14 +116,40 @@ void writeProgram(juce::DynamicObject& object, const BramblewayProgram& program)
     object.setProperty(patternsKey, stepRecords::patternsToJson(program.patterns));
 }
 
-AutomationLine readAutomation(const juce::var& object, int k, int line)
+// A record's keys, each found in one step. A record holds a few thousand keys, and the framework's
+// object looks each one up by walking them all: reading a bank of presets that way took seconds, on every
+// instance a host loads.
+class RecordKeys
+{
+public:
+    explicit RecordKeys(const juce::var& object)
+    {
+        if (auto* properties = object.getDynamicObject())
+            for (const auto& property : properties->getProperties())
+                values.emplace(property.name.toString(), &property.value);
+    }
+
+    // A missing key reads as a void var, as the framework's lookup gives.
+    const juce::var& getProperty(const juce::String& key) const
+    {
+        const auto found = values.find(key);
+        return found != values.end() ? *found->second : missing;
+    }
+    bool hasProperty(const juce::String& key) const { return values.count(key) > 0; }
+
+private:
+    std::unordered_map<juce::String, const juce::var*> values;
+    const juce::var missing;
+};
+
+AutomationLine readAutomation(const RecordKeys& object, int k, int line)
 {
     if (hasAmbiguousKeys(k))
-        if (auto exact = decodeExact(object.getProperty(exactKey(k, line), {}).toString());
+        if (auto exact = decodeExact(object.getProperty(exactKey(k, line)).toString());
             exact && !exact->empty())
             return *exact;
 
-    const float n = (float) (double) object.getProperty(countKey(k, line), {});
+    const float n = (float) (double) object.getProperty(countKey(k, line));
     if (n == 0.0f)
         return defaultAutomationLine();
     if (!(n > 0.0f))
@@ -131,7 +158,7 @@ AutomationLine readAutomation(const juce::var& object, int k, int line)
     const int count = (int) std::ceil(juce::jmin(n, (float) maxBreakpoints));
     return readBreakpoints(k, line, count,
                            [&object](const juce::String& key)
-                           { return (float) (double) object.getProperty(key, {}); });
+                           { return (float) (double) object.getProperty(key); });
 }
 
 // FNV-1a, 64 bits.
@@ -163,12 +190,13 @@ juce::String lockName(const juce::File& file)
     return "Brambleway-presets-" + juce::String::toHexString(file.getFullPathName().hashCode64());
 }
 
-BramblewayProgram readProgram(const juce::var& object)
+BramblewayProgram readProgram(const juce::var& record)
 {
-    BramblewayProgram program(object.getProperty("PresetName", {}).toString());
-    program.category = object.getProperty(categoryKey, {}).toString();
+    const RecordKeys object(record);
+    BramblewayProgram program(object.getProperty("PresetName").toString());
+    program.category = object.getProperty(categoryKey).toString();
     const auto number = [&object](const juce::String& key)
-    { return (float) (double) object.getProperty(key, {}); };
+    { return (float) (double) object.getProperty(key); };
 
     for (int k = 0; k < numStems; ++k)
     {
@@ -197,9 +225,9 @@ BramblewayProgram readProgram(const juce::var& object)
             if (object.hasProperty(parameter.id))
                 storePlainValue(program, parameter, number(parameter.id));
         });
-    program.steps = stepRecords::fromJson(object.getProperty(stepValuesKey, {}));
-    program.seed = stepRecords::parseSeed(object.getProperty(seedKey, {}).toString());
-    if (const auto& patterns = object.getProperty(patternsKey, {}); patterns.isArray())
+    program.steps = stepRecords::fromJson(object.getProperty(stepValuesKey));
+    program.seed = stepRecords::parseSeed(object.getProperty(seedKey).toString());
+    if (const auto& patterns = object.getProperty(patternsKey); patterns.isArray())
         program.patterns = stepRecords::patternsFromJson(patterns);
     else
         program.patterns = stepRecords::firstPatternOf(

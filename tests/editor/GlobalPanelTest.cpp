@@ -1,6 +1,7 @@
 // The global panel: its layout, the bar counter, the seed, "Reset All" and the preset controls against the
 // presets file on disk.
 
+#include "ScratchFolder.h"
 #include "DrawnPatterns.h"
 #include "EngineDisplay.h"
 #include "EngineRig.h"
@@ -114,8 +115,7 @@ protected:
         return names;
     }
 
-    juce::File folder{juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("brambleway-global", "")};
+    juce::File folder{testing_support::scratchFolderPath("brambleway-global")};
     juce::File file{folder.getChildFile(presets::fileName)};
     BramblewayAudioProcessor processor{(folder.createDirectory(), file)};
     std::unique_ptr<GlobalPanel> panel;

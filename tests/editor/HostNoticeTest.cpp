@@ -1,6 +1,7 @@
 // What the host hears from the editor: a modified project after every change no parameter shows, change
 // gestures only for the user's own moves, and the chosen preset's number in the current state.
 
+#include "ScratchFolder.h"
 #include "EditorFixture.h"
 #include "HostSpy.h"
 
@@ -37,8 +38,7 @@ protected:
         return state;
     }
 
-    juce::File folder{juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("brambleway-notice", "")};
+    juce::File folder{testing_support::scratchFolderPath("brambleway-notice")};
     juce::File file{folder.getChildFile(presets::fileName)};
     BramblewayAudioProcessor processor{(folder.createDirectory(), file)};
     std::unique_ptr<juce::AudioProcessorEditor> editorOwner;

@@ -1,6 +1,7 @@
 // The pattern bar over the grid rows: what each button shows, a click that asks for a pattern, and the
 // pattern menu's actions and imports, each one step of the history or none.
 
+#include "ScratchFolder.h"
 #include "EditorFixture.h"
 #include "editor/PatternActions.h"
 #include "editor/PatternMenu.h"
@@ -48,8 +49,7 @@ protected:
     }
     void choose(int pattern, int item) { patternMenu::choose(processor, session(), pattern, item); }
 
-    juce::File folder{juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("brambleway-patterns", "")};
+    juce::File folder{testing_support::scratchFolderPath("brambleway-patterns")};
     void TearDown() override
     {
         EditorTest::TearDown();

@@ -3,6 +3,7 @@
 #include "MessagePump.h"
 #include "PatternEntries.h"
 #include "PluginHost.h"
+#include "Programs.h"
 #include "StateBlock.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +66,11 @@ protected:
 TEST_F(HostPrograms, StayAsLoadedAndEachFindsItsPresetWhereverItHasMoved)
 {
     ASSERT_TRUE(brambleway::loadVst3(copy, 48000.0, 512, plugin).wasOk());
+    std::vector<brambleway::Program> programs;
+    ASSERT_TRUE(brambleway::readPrograms(copy, programs).wasOk());
 
     ASSERT_TRUE(removeFirstPreset(copy.getChildFile("BramblewayPresetsV3.json")));
-    EXPECT_EQ(plugin->getNumPrograms(), 9) << "the list the host was given at load";
+    EXPECT_EQ(plugin->getNumPrograms(), (int) programs.size()) << "the list the host was given at load";
     EXPECT_EQ(plugin->getProgramName(1), "Gated Hall");
     EXPECT_EQ(plugin->getProgramName(2), "Stutter Engine");
 

@@ -2,6 +2,7 @@
 
 #include "MessagePump.h"
 #include "PluginHost.h"
+#include "Programs.h"
 #include "SongTransport.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +287,12 @@ TEST_F(HostedPlugin, AProjectSavedAndReopenedRestoresEverything)
 
 TEST_F(HostedPlugin, TheHostSeesEveryFactoryPresetAndTheValuesOfTheOneItChose)
 {
-    ASSERT_EQ(plugin->getNumPrograms(), 9) << "Init and the eight factory presets";
+    std::vector<brambleway::Program> programs;
+    ASSERT_TRUE(brambleway::readPrograms(bundle, programs).wasOk());
+    ASSERT_GE(programs.size(), 33u) << "Init, the eight first presets and the bank after them";
+    ASSERT_EQ(plugin->getNumPrograms(), (int) programs.size()) << "Init and every factory preset";
+    for (int p = 0; p < (int) programs.size(); ++p)
+        EXPECT_EQ(plugin->getProgramName(p), programs[(size_t) p].name) << p;
     EXPECT_EQ(plugin->getProgramName(0), "Init");
     EXPECT_EQ(plugin->getProgramName(2), "Stutter Engine");
     EXPECT_EQ(plugin->getProgramName(8), "Broken Radio");

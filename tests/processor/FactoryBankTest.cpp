@@ -1,6 +1,7 @@
 // The factory bank as a producer meets it: the file the build writes, each preset played over the
 // renderer's demo and over a drum loop, with the notes or hits its name asks for.
 
+#include "ScratchFolder.h"
 #include "DemoSignal.h"
 #include "FakeHost.h"
 #include "state/ParameterLayout.h"
@@ -30,8 +31,7 @@ const juce::StringArray classics{"Gated Hall", "Stutter Engine", "Acid Filters",
 // A folder of the suite's own, removed when it ends.
 struct ScratchFolder
 {
-    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("brambleway-factory-bank", "");
+    juce::File folder = testing_support::scratchFolderPath("brambleway-factory-bank");
     ScratchFolder() { folder.createDirectory(); }
     ~ScratchFolder() { folder.deleteRecursively(); }
 };

@@ -3,6 +3,7 @@
 
 #include "editor/BoundControls.h"
 #include "FakeHost.h"
+#include "ScratchFolder.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,9 @@ protected:
     void load(int position)
     {
         const EditHistory::Step step(processor.history());
-        ASSERT_TRUE(processor.choosePreset(processor.readPresets()[(size_t) position]));
+        const auto listed = processor.readPresets();
+        ASSERT_LT((size_t) position, listed.size());
+        ASSERT_TRUE(processor.choosePreset(listed[(size_t) position]));
     }
 
     // As the editor saves: the new preset is stored, then chosen.
@@ -91,8 +94,7 @@ protected:
         processor.choosePreset(saved);
     }
 
-    juce::File folder{juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("brambleway-mark", "")};
+    juce::File folder = testing_support::scratchFolderPath("brambleway-mark");
     Processor processor{folder.getChildFile(presets::fileName)};
 };
 } // namespace

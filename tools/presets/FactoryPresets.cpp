@@ -23,10 +23,8 @@ public:
     {
         for (const auto& parameter : parameterDescriptions())
             store(parameter, parameter.spec.defaultFor(parameter.line));
-        for (auto& line : program.automation)
-            for (int stem = 0; stem < numStems; ++stem)
-                if (isLineSettingStem(stem))
-                    line[(size_t) stem] = flat;
+        // Curves a preset leaves alone stay empty: the file stores them as a count of 0, which reads back as
+        // the flat line, in a third of the text that writing the flat line's points would take.
         // Lines start silent and muted by nothing: a preset switches on what it uses.
         for (int line = 0; line < numLines; ++line)
             set(line, Stem::EFFECT, 0);
