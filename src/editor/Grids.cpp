@@ -28,10 +28,7 @@ void styleBlock(juce::TextButton& block, int line)
     block.setColour(juce::ComboBox::outlineColourId, buttonsDefaultColours);
     block.setButtonText({});
 }
-} // namespace
 
-namespace
-{
 void placeInColumn(juce::Component* control, juce::Rectangle<int> slot, const GridColumnLayout& column,
                    ColumnsOf reader)
 {

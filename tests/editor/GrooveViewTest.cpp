@@ -4,7 +4,6 @@
 #include "EditorFixture.h"
 #include "editor/EditorScale.h"
 
-#include <map>
 #include <thread>
 
 namespace
@@ -179,24 +178,23 @@ TEST_F(EditorTest, EachGrooveControlShowsAndWritesItsLinesParameter)
         juce::String shownFromHost;
         std::function<void()> edit;
         float edited;
+        juce::String shownEdited;
         std::function<juce::String()> readout;
     } cases[] = {
         {"swing", Appended::SWING, 58.0f, "58 %",
-         [&] { row.swingKnob.setValue(66.0, juce::sendNotificationSync); }, 66.0f,
+         [&] { row.swingKnob.setValue(66.0, juce::sendNotificationSync); }, 66.0f, "66 %",
          [&] { return row.swingKnob.getTextFromValue(row.swingKnob.getValue()); }},
         {"trigger mode", Appended::TRIGMODE, 4.0f, "Hit",
-         [&] { row.triggerBox.setSelectedId(3, juce::sendNotificationSync); }, 2.0f,
+         [&] { row.triggerBox.setSelectedId(3, juce::sendNotificationSync); }, 2.0f, "Note gate",
          [&] { return row.triggerBox.getText(); }},
         // 60 is C3.
         {"trigger note", Appended::TRIGNOTE, 50.0f, "D2",
-         [&] { row.noteKnob.setValue(73.0, juce::sendNotificationSync); }, 73.0f,
+         [&] { row.noteKnob.setValue(73.0, juce::sendNotificationSync); }, 73.0f, "C#4",
          [&] { return row.noteKnob.getTextFromValue(row.noteKnob.getValue()); }},
         {"velocity", Appended::TRIGVELOCITY, 0.0f, "off",
-         [&] { row.velocityButton.setToggleState(true, juce::sendNotificationSync); }, 1.0f,
+         [&] { row.velocityButton.setToggleState(true, juce::sendNotificationSync); }, 1.0f, "on",
          [&] { return juce::String(row.velocityButton.getToggleState() ? "on" : "off"); }},
     };
-    const std::map<float, juce::String> afterEdit{
-        {66.0f, "66 %"}, {2.0f, "Note gate"}, {73.0f, "C#4"}, {1.0f, "on"}};
     for (const auto& c : cases)
     {
         testing_support::setPlain(processor, appended(c.stem, line), c.fromHost);
@@ -207,7 +205,7 @@ TEST_F(EditorTest, EachGrooveControlShowsAndWritesItsLinesParameter)
             others.push_back(testing_support::plainValue(processor, appended(c.stem, other)));
         c.edit();
         EXPECT_EQ(testing_support::plainValue(processor, appended(c.stem, line)), c.edited) << c.what;
-        EXPECT_EQ(c.readout(), afterEdit.at(c.edited)) << c.what;
+        EXPECT_EQ(c.readout(), c.shownEdited) << c.what;
         others[line] = c.edited;
         for (int other = 0; other < numLines; ++other)
             EXPECT_EQ(testing_support::plainValue(processor, appended(c.stem, other)), others[(size_t) other])
