@@ -23,23 +23,49 @@ constexpr int lineButtonWidth = 40;
 constexpr int lineButtonInset = 3;
 constexpr int randomizeLabelWidth = 70;
 constexpr int randButtonInset = 7;
+constexpr int rowViewSwitchWidth = 100;
+constexpr int rowViewSwitchInset = 3;
 
 const juce::Colour allPanelFill{0xFF101010};
 const juce::Colour titleText{0xFF00FFFF};
 } // namespace
 
 //==============================================================================
-HeaderPanel::HeaderPanel(BramblewayAudioProcessor& processor, EditorSession& session)
-    : patternBar(processor, session)
+HeaderPanel::HeaderPanel(BramblewayAudioProcessor& processor, EditorSession& sessionToUse)
+    : patternBar(processor, sessionToUse), session(sessionToUse)
 {
     for (const auto& entry : topLabel)
-    {
-        auto* label = labels.add(new juce::Label(entry, entry));
-        label->setColour(juce::Label::textColourId, juce::Colours::orange);
-        label->setJustificationType(juce::Justification::centred);
-        addAndMakeVisible(label);
-    }
+        addTitle(labels, entry);
+    for (const auto* entry : grooveTitles)
+        addTitle(grooveLabels, entry);
     addAndMakeVisible(patternBar);
+    rowViewChanged(session.rowView());
+    session.addListener(*this);
+}
+
+HeaderPanel::~HeaderPanel()
+{
+    session.removeListener(*this);
+}
+
+juce::Label* HeaderPanel::addTitle(juce::OwnedArray<juce::Label>& titles, const juce::String& text)
+{
+    auto* label = titles.add(new juce::Label(text, text));
+    label->setColour(juce::Label::textColourId, juce::Colours::orange);
+    label->setJustificationType(juce::Justification::centred);
+    addAndMakeVisible(label);
+    return label;
+}
+
+void HeaderPanel::rowViewChanged(RowView view)
+{
+    const bool groove = view == RowView::groove;
+    int title = 0;
+    for (int column = 0; column < numGridColumns && title < labels.size(); ++column)
+        if (gridColumns[(size_t) column].titled)
+            labels[title++]->setVisible(!groove || column < gridNumColumn || column > durationColumn);
+    for (auto* label : grooveLabels)
+        label->setVisible(groove);
 }
 
 void HeaderPanel::paint(juce::Graphics& g)
@@ -53,6 +79,13 @@ void HeaderPanel::resized()
     int title = 0;
     for (size_t i = 0; i < gridColumns.size(); ++i)
     {
+        if (i == gridNumColumn)
+        {
+            // The groove titles share the span of the grid settings' titles.
+            auto span = row;
+            for (size_t groove = 0; groove < grooveColumns.size(); ++groove)
+                grooveLabels[(int) groove]->setBounds(span.removeFromLeft(grooveColumns[groove].headerWidth));
+        }
         const auto& column = gridColumns[i];
         const auto area = column.headerWidth == restOfWidth ? row : row.removeFromLeft(column.headerWidth);
         if (i == blocksColumn)
@@ -72,7 +105,7 @@ juce::String allLinesTooltip(int stem)
 } // namespace
 
 GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToUse)
-    : processor(processorToUse), session(sessionToUse)
+    : processor(processorToUse), session(sessionToUse), rowViewSwitch(sessionToUse)
 {
     // Left to right along the strip; the "Rand" buttons take the same order.
     setUpKnob(gridNumKnob, 1.0, 32.0, 1.0, Stem::GridNum);
@@ -117,6 +150,28 @@ GolabalAllPanel::GolabalAllPanel(BramblewayAudioProcessor& processorToUse, Edito
     allEditLabel.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.8f));
     allEditLabel.setJustificationType(juce::Justification::right);
     addAndMakeVisible(allEditLabel);
+
+    addAndMakeVisible(rowViewSwitch);
+    rowViewChanged(session.rowView());
+    session.addListener(*this);
+}
+
+GolabalAllPanel::~GolabalAllPanel()
+{
+    session.removeListener(*this);
+}
+
+void GolabalAllPanel::rowViewChanged(RowView view)
+{
+    // The strip sets no groove settings: under the groove columns it leaves its grid settings out.
+    const bool grid = view == RowView::grid;
+    for (size_t i = 0; i < stemControls.size(); ++i)
+    {
+        const int stem = stemControls[i].stem;
+        const bool gridSetting = stem == Stem::GridNum || stem == Stem::Speed || stem == Stem::Dur;
+        stemControls[i].control->setVisible(grid || !gridSetting);
+        randButtons[i].setVisible(grid || !gridSetting);
+    }
 }
 
 void GolabalAllPanel::setUpKnob(CustomRoratySlider& knob, double minimum, double maximum, double step,
@@ -206,6 +261,9 @@ void GolabalAllPanel::resized()
             lower.removeFromRight(lineButtonWidth).reduced(lineButtonInset, 0));
     randomizeLabel.setBounds(lower.removeFromRight(randomizeLabelWidth));
     titleWidth = lower.getWidth();
+    // Over the line buttons, in the room the title leaves.
+    rowViewSwitch.setBounds(randomizeLabel.getX() + rowViewSwitchInset, rowViewSwitchInset,
+                            rowViewSwitchWidth, juce::jmax(lower.getY() - 2 * rowViewSwitchInset, 0));
 
     const juce::Component* controls[] = {&gridNumKnob, &volumeKnob, &speedBox,   &durationBox,
                                          &effectBox,   &panKnob,    &attackKnob, &decayKnob};

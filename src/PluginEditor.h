@@ -9,6 +9,7 @@
 #include "editor/LineMenu.h"
 #include "editor/PatternBar.h"
 #include "editor/MyLookAndFeel.h"
+#include "editor/RowViewSwitch.h"
 #include "PluginProcessor.h"
 #include "editor/EditorSession.h"
 
@@ -17,29 +18,39 @@
 #include <optional>
 #include <vector>
 
-// The column titles, with the pattern bar over the blocks.
-class HeaderPanel : public juce::Component
+// The column titles, with the pattern bar over the blocks; the titles of the settings columns follow the
+// rows' view.
+class HeaderPanel : public juce::Component, private EditorSession::Listener
 {
 public:
     HeaderPanel(BramblewayAudioProcessor& processor, EditorSession& session);
+    ~HeaderPanel() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
 
     // One per entry of topLabel, in table order.
     juce::OwnedArray<juce::Label> labels;
+    // One per groove column, in column order.
+    juce::OwnedArray<juce::Label> grooveLabels;
     PatternBar patternBar;
 
 private:
+    void rowViewChanged(RowView view) override;
+    juce::Label* addTitle(juce::OwnedArray<juce::Label>& titles, const juce::String& text);
+
+    EditorSession& session;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HeaderPanel)
 };
 
 // Writes one value into the same setting of all five lines, draws random values per line and clears or
-// fills a line's blocks.
-class GolabalAllPanel : public juce::Component
+// fills a line's blocks; it holds the switch of the rows' view, and shows its grid settings only with them.
+class GolabalAllPanel : public juce::Component, private EditorSession::Listener
 {
 public:
     GolabalAllPanel(BramblewayAudioProcessor& processor, EditorSession& session);
+    ~GolabalAllPanel() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -51,6 +62,7 @@ private:
     void randomiseStem(int stem);
     // A line with any block on is cleared; an empty one is filled at random.
     void clearOrFillLine(int line);
+    void rowViewChanged(RowView view) override;
 
     BramblewayAudioProcessor& processor;
     EditorSession& session;
@@ -77,6 +89,7 @@ public:
     std::array<LineNumberButton, numLines> lineButtons;
     juce::Label randomizeLabel;
     juce::Label allEditLabel;
+    RowViewSwitch rowViewSwitch;
 
 private:
     int titleWidth = 0;

@@ -73,3 +73,5 @@ void Bound<Control>::attach(juce::AudioProcessorValueTreeState& tree, const juce
 using BoundKnob = Bound<CustomRoratySlider>;
 using BoundBox = Bound<EditorComboBox>;
 using BoundToggle = Bound<juce::TextButton>;
+// A toggle too small for the framework to set its text whole.
+using BoundFittedToggle = Bound<FittedTextButton>;

@@ -31,3 +31,11 @@ void EditorSession::setEffectModulationScreen(int effectType, int line)
 {
     tell([effectType, line](Listener& l) { l.modulationScreenRequested(effectType, line); });
 }
+
+void EditorSession::setRowView(RowView newView)
+{
+    if (newView == view)
+        return;
+    view = newView;
+    tell([newView](Listener& l) { l.rowViewChanged(newView); });
+}

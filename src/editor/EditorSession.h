@@ -13,6 +13,14 @@
 #include <optional>
 #include <vector>
 
+// Which settings the grid rows show beside their blocks: the grid's (count, speed, duration) or the
+// groove's (swing, trigger mode, note, velocity).
+enum class RowView
+{
+    grid,
+    groove
+};
+
 class EditorSession
 {
 public:
@@ -22,6 +30,7 @@ public:
         // Also when the line was already selected: its panels may have changed meanwhile.
         virtual void lineSelected(int) {}
         virtual void modulationScreenRequested(int /*effectType*/, int /*line*/) {}
+        virtual void rowViewChanged(RowView) {}
     };
 
     void addListener(Listener& listener);
@@ -32,6 +41,11 @@ public:
     // The grid rows mark no line until one is picked.
     std::optional<int> pickedLine() const noexcept { return picked; }
     void selectLine(int line);
+
+    // The rows' view lasts as long as the plug-in instance, not in its saved state: a window opened
+    // again shows what the last one did, a new instance the grid.
+    RowView rowView() const noexcept { return view; }
+    void setRowView(RowView newView);
 
     // Asks an open editor to show the automation-line screen for an effect type (0: the line filter) and
     // a line. Without an editor nothing keeps the request: a window opened later starts on the grid.
@@ -55,5 +69,6 @@ private:
     template <typename Call> void tell(Call&& call);
 
     std::optional<int> picked;
+    RowView view = RowView::grid;
     std::vector<Listener*> listeners;
 };

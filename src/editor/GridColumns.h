@@ -54,3 +54,45 @@ inline constexpr std::array<GridColumnLayout, numGridColumns> gridColumns{{
 
 // The controls of the columns from grid count to decay, each cut from the right of a row in its width.
 inline constexpr int numControlColumns = numGridColumns - gridNumColumn;
+
+// The groove view gives the span of the grid settings, grid count to duration, to a line's swing and the
+// way notes or hits trigger it; the columns right of it stay where they are.
+enum GrooveColumn
+{
+    swingColumn,
+    triggerColumn,
+    noteColumn,
+    velocityColumn,
+    numGrooveColumns
+};
+
+inline constexpr std::array<GridColumnLayout, numGrooveColumns> grooveColumns{{
+    {true, 52, 40, 0, 0, 2},  // swing
+    {true, 76, 86, 2, 8, 10}, // trigger mode: its longest choice needs the room
+    {true, 42, 38, 0, 0, 2},  // trigger note
+    {true, 30, 26, 2, 8, 10}, // velocity
+}};
+
+// The header's titles of the groove columns, left to right.
+inline constexpr std::array<const char*, numGrooveColumns> grooveTitles{"Swing", "Trigger", "Note", "Vel"};
+
+namespace gridColumnSums
+{
+template <size_t n>
+constexpr int sum(const std::array<GridColumnLayout, n>& columns, int GridColumnLayout::*width, size_t first,
+                  size_t last)
+{
+    int total = 0;
+    for (size_t c = first; c <= last; ++c)
+        total += columns[c].*width;
+    return total;
+}
+} // namespace gridColumnSums
+
+static_assert(gridColumnSums::sum(grooveColumns, &GridColumnLayout::width, 0, numGrooveColumns - 1) ==
+                  gridColumnSums::sum(gridColumns, &GridColumnLayout::width, gridNumColumn, durationColumn),
+              "the groove columns fill the rows' span of the grid settings exactly");
+static_assert(gridColumnSums::sum(grooveColumns, &GridColumnLayout::headerWidth, 0, numGrooveColumns - 1) ==
+                  gridColumnSums::sum(gridColumns, &GridColumnLayout::headerWidth, gridNumColumn,
+                                      durationColumn),
+              "the groove titles fill the header's span of the grid settings titles exactly");

@@ -1,5 +1,6 @@
 #include "Grids.h"
 #include "LineMenu.h"
+#include "../engine/Triggers.h"
 
 #include <cmath>
 
@@ -11,6 +12,7 @@ const juce::Colour meterColour{0xFF32CD32};
 // The envelope and playhead strip over the blocks, and the blocks' margin within what is left under it.
 constexpr int stripHeight = 13;
 constexpr int blocksInset = 2;
+constexpr int markInset = 2;
 
 // Position within a length published by the audio thread; negative when there is nothing to show.
 float fraction(const std::atomic<int>& position, const std::atomic<int>& length)
@@ -26,18 +28,38 @@ void styleBlock(juce::TextButton& block, int line)
     block.setColour(juce::ComboBox::outlineColourId, buttonsDefaultColours);
     block.setButtonText({});
 }
+
+void placeInColumn(juce::Component* control, juce::Rectangle<int> slot, const GridColumnLayout& column,
+                   ColumnsOf reader)
+{
+    if (control != nullptr)
+        control->setBounds(
+            slot.reduced(column.insetX, reader == ColumnsOf::gridRow ? column.insetY : column.stripInsetY));
+}
+
+// The groove columns cut from the right of what the grid settings' columns are about to take.
+void layOutGrooveColumns(juce::Rectangle<int> area,
+                         const std::array<juce::Component*, numGrooveColumns>& controls, ColumnsOf reader)
+{
+    for (int c = numGrooveColumns - 1; c >= 0; --c)
+    {
+        const auto& column = grooveColumns[(size_t) c];
+        placeInColumn(controls[(size_t) c], area.removeFromRight(column.width), column, reader);
+    }
+}
 } // namespace
 
 void layOutControlColumns(juce::Rectangle<int>& area,
-                          const std::array<juce::Component*, numControlColumns>& controls, ColumnsOf reader)
+                          const std::array<juce::Component*, numControlColumns>& controls, ColumnsOf reader,
+                          const std::array<juce::Component*, numGrooveColumns>& grooveControls)
 {
     for (int c = numGridColumns - 1; c >= gridNumColumn; --c)
     {
+        if (c == durationColumn)
+            layOutGrooveColumns(area, grooveControls, reader);
         const auto& column = gridColumns[(size_t) c];
-        const auto slot = area.removeFromRight(column.width);
-        if (auto* control = controls[(size_t) (c - gridNumColumn)])
-            control->setBounds(slot.reduced(
-                column.insetX, reader == ColumnsOf::gridRow ? column.insetY : column.stripInsetY));
+        placeInColumn(controls[(size_t) (c - gridNumColumn)], area.removeFromRight(column.width), column,
+                      reader);
     }
 }
 
@@ -150,8 +172,55 @@ void SimpleVueMeter::paint(juce::Graphics& g)
 }
 
 //==============================================================================
+RowMark::RowMark(juce::RangedAudioParameter& parameter, const juce::String& titleToUse,
+                 std::function<juce::String(float)> textForValue)
+    : defaultValue(parameter.convertFrom0to1(parameter.getDefaultValue())),
+      readoutStem(stemOfParameterID(parameter.getParameterID())), title(titleToUse),
+      textFor(std::move(textForValue)), attachment(parameter, [this](float value) { show(value); })
+{
+    attachment.sendInitialUpdate();
+}
+
+void RowMark::show(float plainValue)
+{
+    const bool plain = plainValue == defaultValue;
+    text = plain ? juce::String() : textFor(plainValue);
+    setTooltip(plain ? juce::String() : title + ": " + formatReadout(readoutStem, plainValue));
+    setVisible(!plain);
+    repaint();
+}
+
+void RowMark::paint(juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat();
+    g.setColour(juce::Colours::orange.withAlpha(0.85f));
+    g.fillRoundedRectangle(area, area.getHeight() / 2.0f);
+    g.setColour(juce::Colours::black);
+    g.setFont(juce::Font(area.getHeight(), juce::Font::bold));
+    g.drawText(text, getLocalBounds(), juce::Justification::centred, false);
+}
+
+//==============================================================================
+namespace
+{
+juce::RangedAudioParameter& appendedParameter(BramblewayAudioProcessor& processor, int stem, int line)
+{
+    return *processor.getParameterTree().getParameter(appendedParameterID(stem, line));
+}
+
+juce::String triggerMarkText(float mode)
+{
+    return (engine::TriggerMode) juce::roundToInt(mode) == engine::TriggerMode::hit ? "hit" : "note";
+}
+} // namespace
+
 Grids::Grids(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToUse, int lineToUse)
-    : processor(processorToUse), session(sessionToUse), meter(processorToUse, lineToUse), line(lineToUse)
+    : processor(processorToUse), session(sessionToUse), meter(processorToUse, lineToUse),
+      swingMark(appendedParameter(processorToUse, Appended::SWING, lineToUse), "Swing",
+                [](float) { return juce::String("swing"); }),
+      triggerMark(appendedParameter(processorToUse, Appended::TRIGMODE, lineToUse), "Trigger",
+                  triggerMarkText),
+      line(lineToUse)
 {
     for (int i = 0; i < numBlocks; ++i)
     {
@@ -166,14 +235,14 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToU
     speedBox.addItemList(myNotetUnitSA, 1);
     durationBox.addItemList(myNotetUnitSA, 1);
     effectBox.addItemList(effectChoicesStr, 1);
+    triggerBox.setColour(juce::ComboBox::textColourId, myComboBoxColour);
+    triggerBox.addItemList(triggerModeChoices, 1);
     effectBox.setColour(juce::ComboBox::textColourId, colourarray[line]);
 
     soloButton.setButtonText("S");
-    soloButton.setClickingTogglesState(true);
-    soloButton.setColour(juce::TextButton::textColourOffId, juce::Colours::orange);
-    soloButton.setColour(juce::TextButton::textColourOnId, juce::Colours::black);
-    soloButton.setColour(juce::TextButton::buttonColourId, myButtonColour);
-    soloButton.setColour(juce::TextButton::buttonOnColourId, juce::Colours::orange);
+    makeOrangeToggle(soloButton);
+    velocityButton.setButtonText("Vel");
+    makeOrangeToggle(velocityButton);
 
     lineLabel.setText(juce::String(line + 1), juce::dontSendNotification);
     lineLabel.setColour(juce::Label::textColourId, juce::Colours::black);
@@ -184,8 +253,12 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToU
 
     for (juce::Component* child : std::initializer_list<juce::Component*>{
              &soloButton, &lineLabel, &gridNumKnob, &speedBox, &durationBox, &volumeKnob, &effectBox, &meter,
-             &panKnob, &attackKnob, &decayKnob, strip.get()})
+             &panKnob, &attackKnob, &decayKnob, strip.get(), &swingKnob, &triggerBox, &noteKnob,
+             &velocityButton})
         addAndMakeVisible(child);
+    // Each mark shows itself only while its setting is away from its default.
+    addChildComponent(swingMark);
+    addChildComponent(triggerMark);
     for (auto* block : blocks)
         addAndMakeVisible(block);
     // A press on any child reaches mouseDown too; the press time tells repeats apart.
@@ -195,6 +268,7 @@ Grids::Grids(BramblewayAudioProcessor& processorToUse, EditorSession& sessionToU
     // Set after the attachments, so their first synchronisation is not taken for a user's change.
     setCallbacks();
     showSelection();
+    showView();
     session.addListener(*this);
     startTimer(100);
 }
@@ -218,6 +292,13 @@ void Grids::attachControls()
         {Stem::SOLOSELECT, &soloButton}};
     for (const auto& [stem, control] : controls)
         control->attach(tree, lineParameterID(stem, line));
+
+    const std::pair<int, Attachable*> grooveControls[] = {{Appended::SWING, &swingKnob},
+                                                          {Appended::TRIGMODE, &triggerBox},
+                                                          {Appended::TRIGNOTE, &noteKnob},
+                                                          {Appended::TRIGVELOCITY, &velocityButton}};
+    for (const auto& [stem, control] : grooveControls)
+        control->attach(tree, appendedParameterID(stem, line));
 }
 
 void Grids::setCallbacks()
@@ -271,6 +352,22 @@ void Grids::lineSelected(int)
     repaint();
 }
 
+void Grids::rowViewChanged(RowView)
+{
+    showView();
+}
+
+void Grids::showView()
+{
+    const bool groove = session.rowView() == RowView::groove;
+    for (juce::Component* control :
+         std::initializer_list<juce::Component*>{&gridNumKnob, &speedBox, &durationBox})
+        control->setVisible(!groove);
+    for (juce::Component* control :
+         std::initializer_list<juce::Component*>{&swingKnob, &triggerBox, &noteKnob, &velocityButton})
+        control->setVisible(groove);
+}
+
 void Grids::showSelection()
 {
     effectBox.setColour(juce::ComboBox::textColourId,
@@ -300,10 +397,14 @@ void Grids::resized()
     layOutControlColumns(area,
                          {&gridNumKnob, &speedBox, &durationBox, &meter, &volumeKnob, &panKnob, &effectBox,
                           &attackKnob, &decayKnob},
-                         ColumnsOf::gridRow);
+                         ColumnsOf::gridRow, {&swingKnob, &triggerBox, &noteKnob, &velocityButton});
     lineLabel.setBounds(area.removeFromLeft(gridColumns[lineLabelColumn].width));
     const auto& solo = gridColumns[soloColumn];
-    soloButton.setBounds(area.removeFromLeft(solo.width).reduced(solo.insetX, solo.insetY));
+    const auto soloSlot = area.removeFromLeft(solo.width);
+    soloButton.setBounds(soloSlot.reduced(solo.insetX, solo.insetY));
+    // The marks sit over and under the solo button, in the margins of its column.
+    swingMark.setBounds(soloSlot.withHeight(solo.insetY).reduced(markInset, 1));
+    triggerMark.setBounds(soloSlot.withTrimmedTop(soloSlot.getHeight() - solo.insetY).reduced(markInset, 1));
     strip->setBounds(area.removeFromTop(stripHeight));
     blocksArea = area.reduced(blocksInset);
     layOutBlocks();

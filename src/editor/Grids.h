@@ -23,9 +23,11 @@ enum class ColumnsOf
 };
 
 // Cuts the control columns, decay first, from the right of area, each taking at most what is left; the
-// controls are given from grid count to decay, and a null one leaves its column as a gap.
+// controls are given from grid count to decay, and a null one leaves its column as a gap. The groove
+// view's controls, swing to velocity, take the same span as grid count to duration.
 void layOutControlColumns(juce::Rectangle<int>& area,
-                          const std::array<juce::Component*, numControlColumns>& controls, ColumnsOf reader);
+                          const std::array<juce::Component*, numControlColumns>& controls, ColumnsOf reader,
+                          const std::array<juce::Component*, numGrooveColumns>& grooveControls = {});
 
 // A note unit's rate relative to the dotted whole note, from a box listing myNotetUnit with IDs from 1.
 double noteUnitFactor(int selectedId);
@@ -67,6 +69,33 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SimpleVueMeter)
 };
 
+// A small mark on a grid row, shown while one of the line's settings is away from its default, the value
+// that plays the line plainly (straight swing, the cycle run by the host's clock), so that it is seen
+// whichever settings the row shows.
+class RowMark : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    // title names the setting in the tip; textFor gives the mark's text for a value away from the default.
+    RowMark(juce::RangedAudioParameter& parameter, const juce::String& title,
+            std::function<juce::String(float plainValue)> textFor);
+
+    void paint(juce::Graphics& g) override;
+    const juce::String& getText() const noexcept { return text; }
+
+private:
+    void show(float plainValue);
+
+    const float defaultValue;
+    const int readoutStem;
+    const juce::String title;
+    const std::function<juce::String(float)> textFor;
+    juce::String text;
+    // Calls back on the message thread, whichever thread changed the parameter.
+    juce::ParameterAttachment attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RowMark)
+};
+
 class Grids : public juce::Component, private EditorSession::Listener, private juce::Timer
 {
 public:
@@ -89,7 +118,9 @@ private:
     void setCallbacks();
     void layOutBlocks();
     void lineSelected(int) override;
+    void rowViewChanged(RowView) override;
     void showSelection();
+    void showView();
     // Step values have no listeners: the blocks look for changes made elsewhere a few times a second.
     void timerCallback() override;
 
@@ -111,6 +142,13 @@ public:
     BoundKnob attackKnob;
     BoundKnob decayKnob;
     std::unique_ptr<SubGrids> strip;
+    // The groove view's controls, in the span of grid count, speed and duration.
+    BoundKnob swingKnob;
+    BoundBox triggerBox;
+    BoundKnob noteKnob;
+    BoundFittedToggle velocityButton;
+    RowMark swingMark;
+    RowMark triggerMark;
 
 private:
     juce::int64 lastPressTime = 0;

@@ -42,6 +42,30 @@ void styleSmallButton(juce::TextButton& button, const juce::String& text, juce::
     button.setColour(juce::TextButton::buttonColourId, fill);
     button.setColour(juce::TextButton::buttonOnColourId, juce::Colours::orange);
 }
+
+// Leaves the arrow of a combo box clear.
+constexpr int comboArrowWidth = 14;
+
+// The largest font, up to the given height, in which every line is as wide as the area at most. One line
+// may reach into the margins above and below, as the framework's own does; more lines share the height.
+juce::Font fontFitting(const juce::StringArray& lines, juce::Rectangle<int> area, float largest)
+{
+    juce::Font font(lines.size() == 1 ? largest
+                                      : juce::jmin(largest, (float) area.getHeight() / (float) lines.size()));
+    const auto widest = [&]
+    {
+        float width = 0.0f;
+        for (const auto& line : lines)
+            width = juce::jmax(width, font.getStringWidthFloat(line));
+        return width;
+    };
+    // Text widths grow in proportion to the height, give or take the rounding of single glyphs.
+    if (const float width = widest(); width > (float) area.getWidth())
+        font.setHeight(font.getHeight() * (float) area.getWidth() / width);
+    while (widest() > (float) area.getWidth() && font.getHeight() > 1.0f)
+        font.setHeight(font.getHeight() - 0.25f);
+    return font;
+}
 } // namespace
 
 void MyLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
@@ -96,8 +120,48 @@ juce::Font MyLookAndFeel::getComboBoxFont(juce::ComboBox& box)
 
 void MyLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds(1, 1, box.getWidth() - 20, box.getHeight() - 2);
+    // The label reaches the arrow, for the texts that need the room; its border keeps a text that fits
+    // where it always was, 20 from the right.
+    label.setBounds(1, 1, box.getWidth() - comboArrowWidth, box.getHeight() - 2);
+    label.setBorderSize({1, 5, 1, 5 + 20 - comboArrowWidth});
     label.setFont(getComboBoxFont(box));
+}
+
+MyLookAndFeel::ComboText MyLookAndFeel::comboText(juce::Label& label)
+{
+    const auto area = label.getBorderSize().subtractedFrom(label.getLocalBounds());
+    const auto text = label.getText().trim();
+    const float squeeze = label.getMinimumHorizontalScale() > 0.0f
+                              ? label.getMinimumHorizontalScale()
+                              : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    // The framework squeezes a line this far to keep it whole; beyond that it cuts it short.
+    juce::GlyphArrangement line;
+    line.addLineOfText(label.getFont(), text, 0.0f, 0.0f);
+    if (line.getBoundingBox(0, -1, true).getWidth() * squeeze < (float) area.getWidth())
+        return {area, label.getFont(), false};
+
+    // Squeezed as far, in the largest font that then fits the room up to the arrow.
+    const auto wider = area.withRight(label.getWidth() - 1);
+    const auto font =
+        fontFitting(juce::StringArray(text), wider.withWidth((int) ((float) wider.getWidth() / squeeze)),
+                    label.getFont().getHeight());
+    return {wider, font.withHeight(juce::jmax(font.getHeight(), smallestComboFont)), true};
+}
+
+void MyLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
+{
+    const bool inBox = dynamic_cast<juce::ComboBox*>(label.getParentComponent()) != nullptr;
+    const auto fitted = inBox && !label.isBeingEdited() ? std::optional(comboText(label)) : std::nullopt;
+    if (!fitted.has_value() || !fitted->widened)
+    {
+        juce::LookAndFeel_V4::drawLabel(g, label);
+        return;
+    }
+    g.setColour(
+        label.findColour(juce::Label::textColourId).withMultipliedAlpha(label.isEnabled() ? 1.0f : 0.5f));
+    g.setFont(fitted->font);
+    g.drawFittedText(label.getText(), fitted->area, label.getJustificationType(), 1,
+                     label.getMinimumHorizontalScale());
 }
 
 void MyLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -204,26 +268,6 @@ int buttonTextIndentY(const juce::TextButton& button)
 // Clear of the rounded corners at mid-height.
 constexpr int fittedTextIndentX = 3;
 
-// The largest font, up to the framework's, in which every line is as wide as the area at most. One line
-// may reach into the margins above and below, as the framework's own does; more lines share the height.
-juce::Font fontFitting(const juce::StringArray& lines, juce::Rectangle<int> area, float largest)
-{
-    juce::Font font(lines.size() == 1 ? largest
-                                      : juce::jmin(largest, (float) area.getHeight() / (float) lines.size()));
-    const auto widest = [&]
-    {
-        float width = 0.0f;
-        for (const auto& line : lines)
-            width = juce::jmax(width, font.getStringWidthFloat(line));
-        return width;
-    };
-    // Text widths grow in proportion to the height, give or take the rounding of single glyphs.
-    if (const float width = widest(); width > (float) area.getWidth())
-        font.setHeight(font.getHeight() * (float) area.getWidth() / width);
-    while (widest() > (float) area.getWidth() && font.getHeight() > 1.0f)
-        font.setHeight(font.getHeight() - 0.25f);
-    return font;
-}
 } // namespace
 
 bool FittedButtonLookAndFeel::fitsFrameworkLayout(juce::TextButton& button)
@@ -453,6 +497,15 @@ EditorTooltipWindow::EditorTooltipWindow(juce::Component& editorToServe)
 juce::String EditorTooltipWindow::getTipFor(juce::Component& component)
 {
     return editor.isParentOf(&component) ? TooltipWindow::getTipFor(component) : juce::String();
+}
+
+void makeOrangeToggle(juce::TextButton& button)
+{
+    button.setClickingTogglesState(true);
+    button.setColour(juce::TextButton::textColourOffId, juce::Colours::orange);
+    button.setColour(juce::TextButton::textColourOnId, juce::Colours::black);
+    button.setColour(juce::TextButton::buttonColourId, myButtonColour);
+    button.setColour(juce::TextButton::buttonOnColourId, juce::Colours::orange);
 }
 
 void makePropRandButton(juce::TextButton& button)

@@ -21,9 +21,23 @@ public:
                       int buttonW, int buttonH, juce::ComboBox& box) override;
     juce::Font getComboBoxFont(juce::ComboBox& box) override;
     void positionComboBoxText(juce::ComboBox& box, juce::Label& label) override;
+    void drawLabel(juce::Graphics& g, juce::Label& label) override;
     void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
     juce::Label* createSliderTextBox(juce::Slider& slider) override;
+
+    // Where the text of a combo box's label goes and its font: where the framework sets it when it shows
+    // it whole there; otherwise reaching to the arrow, in the largest font that fits there as squeezed as
+    // the framework would squeeze it, never below a readable size.
+    struct ComboText
+    {
+        juce::Rectangle<int> area;
+        juce::Font font;
+        // Reaching to the arrow, where the framework would cut the text short.
+        bool widened = false;
+    };
+    static ComboText comboText(juce::Label& label);
+    static constexpr float smallestComboFont = 8.0f;
 };
 
 // The knob face: a value wedge under a dark veil, the value as text and a thin outline arc.
@@ -180,4 +194,6 @@ private:
 };
 
 void makePropRandButton(juce::TextButton& button);
+// A toggle that reads orange on the dark fill and black on orange while on.
+void makeOrangeToggle(juce::TextButton& button);
 void makePropModLineButton(juce::TextButton& button);

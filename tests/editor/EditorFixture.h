@@ -3,6 +3,7 @@
 // An editor on its processor, as the host opens it. Tests that click put it on the desktop (a virtual
 // display under xvfb-run) and press through its window, so a press travels the same path as a user's.
 
+#include "EngineDisplay.h"
 #include "OpenProcessor.h"
 #include "PluginEditor.h"
 #include "ProcessorHarness.h"
@@ -108,6 +109,18 @@ protected:
             processor.patternStore().setStep(pattern, pattern % numLines, 2 * pattern, {true, {}});
         testing_support::setPlain(processor, appendedParameterID(Appended::PATTERN, 0), 3.0f);
         editor->header.patternBar.refresh();
+    }
+
+    // The editor as its pictures show it: line 1 with two steps on and a duration of two steps, line 2
+    // selected, line 5's left meter full, the pattern bar as above.
+    void setUpAsThePictures()
+    {
+        setBlock(0, 0, true);
+        setBlock(0, 3, true);
+        setPlain(Stem::Dur, 0, (float) myNotetUnitSA.indexOf("8n"));
+        processor.editorSession().selectLine(1);
+        engineDisplay(processor).meterLevels[4][0] = 6.0f;
+        showPatternsInTheBar();
     }
 
     float plain(int stem, int line)

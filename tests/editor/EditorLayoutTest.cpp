@@ -147,9 +147,10 @@ TEST_F(EditorTest, PlacesEveryPanelAndControlWhereTheLayoutSays)
 TEST_F(EditorTest, RowsStackTheirControlsWithTheBlocksOnTop)
 {
     auto& r = *editor->grids[2];
-    const juce::Component* expected[] = {&r.soloButton,  &r.lineLabel,  &r.gridNumKnob, &r.speedBox,
-                                         &r.durationBox, &r.volumeKnob, &r.effectBox,   &r.meter,
-                                         &r.panKnob,     &r.attackKnob, &r.decayKnob,   r.strip.get()};
+    const juce::Component* expected[] = {
+        &r.soloButton, &r.lineLabel,  &r.gridNumKnob, &r.speedBox,       &r.durationBox, &r.volumeKnob,
+        &r.effectBox,  &r.meter,      &r.panKnob,     &r.attackKnob,     &r.decayKnob,   r.strip.get(),
+        &r.swingKnob,  &r.triggerBox, &r.noteKnob,    &r.velocityButton, &r.swingMark,   &r.triggerMark};
     const int controls = (int) std::size(expected);
     ASSERT_EQ(r.getNumChildComponents(), controls + numBlocks);
     for (int i = 0; i < controls; ++i)

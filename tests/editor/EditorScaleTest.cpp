@@ -113,12 +113,7 @@ TEST_F(EditorTest, ScalesTheWholeLayoutFrom70To200Percent)
 TEST_F(EditorTest, PaintsItsLayoutScaledAndWritesASnapshotPerSize)
 {
     // As the 100 % picture shows it.
-    setBlock(0, 0, true);
-    setBlock(0, 3, true);
-    setPlain(Stem::Dur, 0, (float) myNotetUnitSA.indexOf("8n"));
-    processor.editorSession().selectLine(1);
-    engineDisplay(processor).meterLevels[4][0] = 6.0f;
-    showPatternsInTheBar();
+    setUpAsThePictures();
     for (const auto& s : scales)
     {
         editor->setSize(s.window.x, s.window.y);
@@ -341,6 +336,10 @@ TEST_F(EditorTest, ButtonTextsFitWholeAtEverySize)
                                            &editor->effectPanel.globalPanel.resetButton};
     for (auto& button : editor->allPanel.randButtons)
         buttons.push_back(&button);
+    // The groove view's velocity switches are narrower than their word.
+    processor.editorSession().setRowView(RowView::groove);
+    for (auto* row : editor->grids)
+        buttons.push_back(&row->velocityButton);
 
     for (auto* button : buttons)
     {

@@ -201,29 +201,42 @@ TEST_F(ReadoutTest, AModifierClickOpensABoxWhoseValueIsWrittenInOneGesture)
 TEST_F(ReadoutTest, TypedValuesAreReadInTheUnitsOfEachKnob)
 {
     auto& filter = editor->effectPanel.filterPanel();
+    // The groove view's knobs are typed into where the rows show them.
+    const auto groove = [this](BoundKnob Grids::*knob, int line) -> CustomRoratySlider&
+    {
+        processor.editorSession().setRowView(RowView::groove);
+        return editor->grids[line]->*knob;
+    };
     const struct
     {
         std::function<CustomRoratySlider&()> knob;
         const char* typed;
-        int stem;
-        int line;
+        juce::String parameterID;
         float expected;
     } cases[] = {
-        {[&]() -> CustomRoratySlider& { return filter.cutOff; }, "2.5k", Stem::CutOff, 0, 2500.0f},
-        {[&]() -> CustomRoratySlider& { return filter.decay; }, "300 ms", Stem::DECAYNAME, 0,
+        {[&]() -> CustomRoratySlider& { return filter.cutOff; }, "2.5k", lineParameterID(Stem::CutOff, 0),
+         2500.0f},
+        {[&]() -> CustomRoratySlider& { return filter.decay; }, "300 ms", lineParameterID(Stem::DECAYNAME, 0),
          0.301f}, // the nearest of its steps 0.001 + 0.01 k
-        {[&]() -> CustomRoratySlider& { return editor->grids[0]->panKnob; }, "25L", Stem::LINEPAN, 0, -0.25f},
-        {[&]() -> CustomRoratySlider& { return editor->grids[0]->attackKnob; }, "50%", Stem::LINEVOLATTACK, 0,
-         0.5f},
-        {[&]() -> CustomRoratySlider& { return editor->grids[0]->gridNumKnob; }, "12 steps", Stem::GridNum, 0,
-         12.0f},
+        {[&]() -> CustomRoratySlider& { return editor->grids[0]->panKnob; }, "25L",
+         lineParameterID(Stem::LINEPAN, 0), -0.25f},
+        {[&]() -> CustomRoratySlider& { return editor->grids[0]->attackKnob; }, "50%",
+         lineParameterID(Stem::LINEVOLATTACK, 0), 0.5f},
+        {[&]() -> CustomRoratySlider& { return editor->grids[0]->gridNumKnob; }, "12 steps",
+         lineParameterID(Stem::GridNum, 0), 12.0f},
+        {[&]() -> CustomRoratySlider& { return groove(&Grids::swingKnob, 1); }, "58 %",
+         appendedParameterID(Appended::SWING, 1), 58.0f},
+        {[&]() -> CustomRoratySlider& { return groove(&Grids::noteKnob, 4); }, "A#2",
+         appendedParameterID(Appended::TRIGNOTE, 4), 58.0f},
+        {[&]() -> CustomRoratySlider& { return groove(&Grids::noteKnob, 3); }, "72",
+         appendedParameterID(Appended::TRIGNOTE, 3), 72.0f},
     };
     for (const auto& c : cases)
     {
         press(c.knob(), Mods::altModifier);
         type(c.knob(), c.typed);
-        EXPECT_NEAR(plain(c.stem, c.line), c.expected, 1e-4)
-            << valueTreeNames[c.stem] << " \"" << c.typed << "\"";
+        EXPECT_NEAR(testing_support::plainValue(processor, c.parameterID), c.expected, 1e-4)
+            << c.parameterID << " \"" << c.typed << "\"";
     }
 }
 

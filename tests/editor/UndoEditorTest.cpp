@@ -66,6 +66,11 @@ void PrintTo(const WindowAction& value, std::ostream* out)
 
 void noSetUp(EditorHistory&) {}
 
+void showGroove(EditorHistory& t)
+{
+    t.plugIn().editorSession().setRowView(RowView::groove);
+}
+
 void panCurveWithThreePoints(EditorHistory& t)
 {
     t.plugIn().editLineAutomation(
@@ -172,6 +177,25 @@ const WindowAction windowActions[] = {
          t.panRow(4);
          t.click(t.window().modulationPanel.gridPanel->velocityButton);
      }},
+    {"row swing knob drag", showGroove,
+     [](EditorHistory& t)
+     {
+         auto& knob = t.window().grids[2]->swingKnob;
+         const auto centre = knob.getLocalBounds().getCentre();
+         t.drag(knob, centre, centre + juce::Point{0, -30});
+     }},
+    {"row trigger mode choice", showGroove,
+     [](EditorHistory& t)
+     { t.window().grids[3]->triggerBox.setSelectedItemIndex(4, juce::sendNotificationSync); }},
+    {"row trigger note knob drag", showGroove,
+     [](EditorHistory& t)
+     {
+         auto& knob = t.window().grids[0]->noteKnob;
+         const auto centre = knob.getLocalBounds().getCentre();
+         t.drag(knob, centre, centre + juce::Point{0, 30});
+     }},
+    {"row velocity switch click", showGroove,
+     [](EditorHistory& t) { t.click(t.window().grids[1]->velocityButton); }},
     {"hit threshold knob drag", noSetUp,
      [](EditorHistory& t)
      {
