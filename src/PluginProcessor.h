@@ -123,6 +123,8 @@ public:
         const juce::SpinLock::ScopedLockType lock(lineAutomationLock);
         auto table = curvesTable();
         edit(table);
+        for (auto& line : lines)
+            line.automation.curvesChanged();
     }
     // Every edit the editor makes goes this way: no parameter shows a curve, so the host is told that the
     // project changed.

@@ -21,6 +21,10 @@ AutomationLine defaultAutomationLine();
 // Where a line stands in its cycle. A zero length gives infinity or NaN, which lies in no segment.
 float automationPosition(juce::int64 lineSampleCounter, int lineLengthSamples) noexcept;
 
+// Breakpoints all at the middle height and within the cycle: every segment reads exactly 0, as does a
+// position outside them.
+bool readsZeroEverywhere(const AutomationLine& line) noexcept;
+
 // The value of the first segment whose open x-range holds the position, or 0 when none does (a position
 // on a breakpoint, past the last one, or a line of fewer than two breakpoints).
 inline float evaluateAutomationLine(const AutomationLine& line, float position) noexcept

@@ -12,11 +12,3 @@ void Filter::setResonance(double newResonance)
     resonance = newResonance;
     calculateFeedbackAmount();
 }
-
-void Filter::setCutoffAndResonance(double newCutoff, double newResonance)
-{
-    if (newCutoff > 0.001)
-        cutoff = newCutoff;
-    resonance = newResonance;
-    calculateFeedbackAmount();
-}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The resonant four-pole filter of the line filter, the decimator and the second distortion. One object
 // filters one channel; all arithmetic is in double precision. The per-sample calls are inline: they run
@@ -16,8 +17,18 @@ public:
     // A value at or below 0.001 keeps the previous cutoff.
     void setCutoff(double newCutoff);
     void setResonance(double newResonance);
-    // Both, as setCutoff then setResonance leave the filter, with one division instead of two.
-    void setCutoffAndResonance(double newCutoff, double newResonance);
+    // Both, as setCutoff then setResonance leave the filter, with one division instead of two. The feedback
+    // follows from cutoff, resonance and modulation alone, so settings that stand, bit for bit, need no
+    // work: the line filter sets them every block, and they rarely move.
+    void setCutoffAndResonance(double newCutoff, double newResonance)
+    {
+        const double cutoffToBe = newCutoff > 0.001 ? newCutoff : cutoff;
+        if (sameBits(cutoffToBe, cutoff) && sameBits(newResonance, resonance))
+            return;
+        cutoff = cutoffToBe;
+        resonance = newResonance;
+        calculateFeedbackAmount();
+    }
     // Silences the stages; the settings stay.
     void reset() noexcept { stage0 = stage1 = stage2 = stage3 = 0.0; }
     // Under flush-to-zero a dying stage halts a hair above zero, where its update underflows. Stages that
@@ -80,6 +91,7 @@ private:
     friend class FilterLaneQuad;
 
     void calculateFeedbackAmount() { feedbackAmount = resonance + resonance / (1.0 - getEffectiveCutoff()); }
+    static bool sameBits(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
 
     double cutoff = 0.99;
     double resonance = 0.3;

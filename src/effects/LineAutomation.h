@@ -19,6 +19,9 @@ class LineAutomation
 public:
     // Every curve becomes flat; the last values stay.
     void flatten();
+    // Whoever edits the curves calls this before letting go of the automation lock: it notes which of
+    // them read 0 everywhere.
+    void curvesChanged() noexcept;
 
     // Audio thread, before the block's filters, effects and mixer read anything: whether the curves may
     // be read in this block, and where the line stands in its cycle.
@@ -36,7 +39,7 @@ public:
         if (!readable)
             return {previous, previous};
 
-        const float value = (size_t) paramIndex < curves.size()
+        const float value = !readsZero[(size_t) paramIndex] && (size_t) paramIndex < curves.size()
                                 ? evaluateAutomationLine(curves[(size_t) paramIndex], position)
                                 : 0.0f;
         return {value, std::exchange(previous, value)};
@@ -46,6 +49,16 @@ public:
     std::vector<AutomationLine> curves;
 
 private:
+    // By stem: the curve is missing or flat at the middle, so it reads 0 at every position. Most curves
+    // are, and a block reads several of each line's.
+    std::array<bool, numStems> readsZero = allTrue();
+    static std::array<bool, numStems> allTrue() noexcept
+    {
+        std::array<bool, numStems> flags{};
+        flags.fill(true);
+        return flags;
+    }
+
     std::array<float, numStems> lastModulationValues{};
     bool readable = false;
     float position = 0.0f;

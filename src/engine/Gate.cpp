@@ -131,51 +131,13 @@ void Gate::fadeIn(int fadeSamples) noexcept
 
 // A block fading in crossfades with the cut one, so two open gates stay open; a block that starts afresh
 // rises under the cut one's fall.
-void Gate::applyJumpFades(float* gains, int count) noexcept
+void Gate::fade(float* gains, int count) noexcept
 {
     for (int i = 0; i < count && fadeLeft > 0; ++i)
     {
         const float out = (float) --fadeLeft / (float) fadeLength;
         gains[i] = fadingIn ? gains[i] * (1.0f - out) + cutGain * out : std::max(gains[i], cutGain * out);
     }
-}
-
-bool Gate::countSample() noexcept
-{
-    if (!isSounding())
-        return false;
-    position = wrapIncrement(position, length);
-    if (position != 0)
-        return false;
-    position = notSounding;
-    return true;
-}
-
-int Gate::samplesBeforeBoundary(int stepSampleCounter, int limit) const noexcept
-{
-    int count = limit;
-    if (isSounding())
-        count = juce::jmin(count, length - 1 - position);
-    if (repeatsLeft > 0 && nextRepeatAt > stepSampleCounter)
-        count = juce::jmin(count, nextRepeatAt - 1 - stepSampleCounter);
-    return count;
-}
-
-float Gate::nextEnvelopeValue() noexcept
-{
-    if (!isSounding())
-        return envelope = 0.0f;
-
-    float value = envelope;
-    if (position < attackLength)
-        value += attackIncrement;
-    if (position > decayStart)
-        value -= decayIncrement;
-    if (value >= 1.0f)
-        value = 1.0f;
-    else if (value <= 0.0f)
-        value = 0.0f;
-    return envelope = value;
 }
 
 void Gate::runStretch(float* gains, int count) noexcept
@@ -218,7 +180,7 @@ void Gate::setLevel(float newLevel) noexcept
     levelIncrement = (newLevel - level) / (float) levelGlide;
 }
 
-void Gate::applyLevel(float* gains, int count) noexcept
+void Gate::scaleByLevel(float* gains, int count) noexcept
 {
     int i = 0;
     for (; i < count && levelGlide > 0; ++i)
@@ -226,7 +188,6 @@ void Gate::applyLevel(float* gains, int count) noexcept
         level = --levelGlide > 0 ? level + levelIncrement : levelTarget;
         gains[i] *= level;
     }
-    // At full level the gate stays as it is, bit for bit.
     if (level != 1.0f)
         for (; i < count; ++i)
             gains[i] *= level;

@@ -56,13 +56,51 @@ public:
     void fadeIn(int fadeSamples) noexcept;
     bool isFading() const noexcept { return fadeLeft > 0; }
     // Applies what is left of the jump's fades to the gate of the next samples.
-    void applyJumpFades(float* gains, int count) noexcept;
+    void applyJumpFades(float* gains, int count) noexcept
+    {
+        if (fadeLeft > 0)
+            fade(gains, count);
+    }
+
+    // The calls below run once or twice per line and block, so they are inline.
 
     // Counts one sample of the sounding block; true when the block ends on it.
-    bool countSample() noexcept;
+    bool countSample() noexcept
+    {
+        if (!isSounding())
+            return false;
+        position = wrapIncrement(position, length);
+        if (position != 0)
+            return false;
+        position = notSounding;
+        return true;
+    }
     // The samples that only count before the block ends or its next repeat starts, from stepSampleCounter.
-    int samplesBeforeBoundary(int stepSampleCounter, int limit) const noexcept;
-    float nextEnvelopeValue() noexcept;
+    int samplesBeforeBoundary(int stepSampleCounter, int limit) const noexcept
+    {
+        int count = limit;
+        if (isSounding())
+            count = juce::jmin(count, length - 1 - position);
+        if (repeatsLeft > 0 && nextRepeatAt > stepSampleCounter)
+            count = juce::jmin(count, nextRepeatAt - 1 - stepSampleCounter);
+        return count;
+    }
+    float nextEnvelopeValue() noexcept
+    {
+        if (!isSounding())
+            return envelope = 0.0f;
+
+        float value = envelope;
+        if (position < attackLength)
+            value += attackIncrement;
+        if (position > decayStart)
+            value -= decayIncrement;
+        if (value >= 1.0f)
+            value = 1.0f;
+        else if (value <= 0.0f)
+            value = 0.0f;
+        return envelope = value;
+    }
     // countSample and nextEnvelopeValue over samples on which no boundary falls.
     void runStretch(float* gains, int count) noexcept;
     void close() noexcept { envelope = 0.0f; }
@@ -70,10 +108,18 @@ public:
     // The sounding step's level scales the gate; it glides to a new step's level only where the gate is
     // already open, so an accent never clicks.
     void setLevel(float level) noexcept;
-    void applyLevel(float* gains, int count) noexcept;
+    void applyLevel(float* gains, int count) noexcept
+    {
+        // At full level and at rest the gate stays as it is, bit for bit.
+        if (levelGlide > 0 || level != 1.0f)
+            scaleByLevel(gains, count);
+    }
 
 private:
     static constexpr int notSounding = -1;
+
+    void fade(float* gains, int count) noexcept;
+    void scaleByLevel(float* gains, int count) noexcept;
 
     void shape(int startStepLength) noexcept;
     void scheduleNextRepeat(const StepTiming& timing) noexcept;

@@ -83,14 +83,10 @@ void StepClock::endStepOnItsBoundary() noexcept
     songStepLength = toCount(std::max(next - stepStart, (juce::int64) samplesIntoStep + 1));
 }
 
-int StepClock::stepLength(int stepIndex) const noexcept
+int StepClock::stepLengthOnSong(int stepIndex) const noexcept
 {
-    if (onSong)
-        return toCount(block.sampleAt(song.boundary(songCycle, stepIndex + 1)) -
-                       block.sampleAt(song.boundary(songCycle, stepIndex)));
-    if (!isSwung() || (stepIndex == grid - 1 && grid % 2 == 1))
-        return straightLength;
-    return stepIndex % 2 == 0 ? firstOfPair : 2 * straightLength - firstOfPair;
+    return toCount(block.sampleAt(song.boundary(songCycle, stepIndex + 1)) -
+                   block.sampleAt(song.boundary(songCycle, stepIndex)));
 }
 
 StepTiming StepClock::stepTiming(int stepIndex, int parts) const noexcept
@@ -124,18 +120,8 @@ int StepClock::samplesFromStepStart(double quarters) const noexcept
     return toCount(block.sampleAt(stepStart() + quarters) - (blockSample - samplesIntoStep));
 }
 
-int StepClock::samplesBeforeNextStep() const noexcept
+void StepClock::beginNextStep() noexcept
 {
-    return currentLength() - 1 - samplesIntoStep;
-}
-
-bool StepClock::countSample() noexcept
-{
-    ++blockSample;
-    ++samplesIntoCycle;
-    samplesIntoStep = wrapIncrement(samplesIntoStep, currentLength());
-    if (samplesIntoStep != 0)
-        return false;
     step = wrapIncrement(step, grid);
     if (step == 0)
     {
@@ -145,14 +131,6 @@ bool StepClock::countSample() noexcept
     }
     if (onSong)
         endStepOnItsBoundary();
-    return true;
-}
-
-void StepClock::countWithinStep(int count) noexcept
-{
-    blockSample += count;
-    samplesIntoCycle += count;
-    samplesIntoStep += count;
 }
 
 void StepClock::countAcrossSteps(int count) noexcept

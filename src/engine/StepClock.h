@@ -72,7 +72,14 @@ public:
 
     // How long a step lasts, swing included: the first of each pair lasts firstOfPair, the second the
     // rest of the pair, and the last step of an odd grid is straight.
-    int stepLength(int stepIndex) const noexcept;
+    int stepLength(int stepIndex) const noexcept
+    {
+        if (onSong)
+            return stepLengthOnSong(stepIndex);
+        if (!isSwung() || (stepIndex == grid - 1 && grid % 2 == 1))
+            return straightLength;
+        return stepIndex % 2 == 0 ? firstOfPair : 2 * straightLength - firstOfPair;
+    }
     // The step's length and the starts of its parts, split into parts (1 .. StepTiming::maxParts): whole
     // shares of the play-start length, or following the song, the first sample at or after the song's
     // crossing of each part's start.
@@ -82,12 +89,26 @@ public:
     double stepStart() const noexcept { return song.boundary(songCycle, step); }
     int samplesFromStepStart(double quarters) const noexcept;
     // The samples that only count before the next step begins.
-    int samplesBeforeNextStep() const noexcept;
+    int samplesBeforeNextStep() const noexcept { return currentLength() - 1 - samplesIntoStep; }
 
-    // Counts one sample; true when it begins a step.
-    bool countSample() noexcept;
+    // Counts one sample; true when it begins a step. Inline: it runs once or twice per line and block.
+    bool countSample() noexcept
+    {
+        ++blockSample;
+        ++samplesIntoCycle;
+        samplesIntoStep = wrapIncrement(samplesIntoStep, currentLength());
+        if (samplesIntoStep != 0)
+            return false;
+        beginNextStep();
+        return true;
+    }
     // Counts samples on which no step begins.
-    void countWithinStep(int count) noexcept;
+    void countWithinStep(int count) noexcept
+    {
+        blockSample += count;
+        samplesIntoCycle += count;
+        samplesIntoStep += count;
+    }
     // Counts samples that may begin steps and cycles, leaving the clock as countSample would.
     void countAcrossSteps(int count) noexcept;
     // Step 0 begins at the next sample counted.
@@ -100,6 +121,8 @@ public:
 
 private:
     int currentLength() const noexcept { return onSong ? songStepLength : stepLength(step); }
+    int stepLengthOnSong(int stepIndex) const noexcept;
+    void beginNextStep() noexcept;
     void countStraightSamples(int count) noexcept;
     void countStepByStep(int count) noexcept;
     std::pair<juce::int64, int> placeBeforeBlock() const noexcept;

@@ -62,7 +62,9 @@ void RigLines::automate(int stem, int line, float m)
 {
     // A height y reads as 1 - 2y: m exactly for the dyadic values tests draw.
     const float y = 0.5f - 0.5f * m;
-    prepared[(size_t) line]->automation.curves[(size_t) stem] = {{0.0f, y}, {1.0f, y}};
+    auto& automation = prepared[(size_t) line]->automation;
+    automation.curves[(size_t) stem] = {{0.0f, y}, {1.0f, y}};
+    automation.curvesChanged();
 }
 
 StageRig::StageRig(double rate, int blockSize, int channelCount)

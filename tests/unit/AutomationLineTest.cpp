@@ -1,9 +1,13 @@
 #include "dsp/AutomationLine.h"
+#include "effects/LineAutomation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 TEST(AutomationLine, EvaluatesTheFirstSegmentThatStrictlyHoldsThePosition)
 {
@@ -59,4 +63,45 @@ TEST(AutomationLine, DefaultIsFlatAtTheMiddle)
     ASSERT_EQ(line.size(), 2u);
     EXPECT_EQ(line[0], juce::Point<float>(0.0f, 0.5f));
     EXPECT_EQ(line[1], juce::Point<float>(1.0f, 0.5f));
+}
+
+TEST(AutomationLine, ALinesReadingsAreTheCurvesValuesBitForBitWhicheverItPassesOver)
+{
+    // A line's automation skips reading curves it has found to read 0 everywhere; every curve must still
+    // read as evaluating it says, at breakpoints, between them, outside the cycle and at no position.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<const char*, AutomationLine> curves[] = {
+        {"default", defaultAutomationLine()},
+        {"middle, three breakpoints", {{0.0f, 0.5f}, {0.3f, 0.5f}, {1.0f, 0.5f}}},
+        {"flat above the middle", {{0.0f, 0.25f}, {1.0f, 0.25f}}},
+        {"rising", {{0.0f, 1.0f}, {1.0f, 0.0f}}},
+        {"middle but one breakpoint a hair off", {{0.0f, 0.5f}, {0.5f, 0.500001f}, {1.0f, 0.5f}}},
+        {"middle from minus infinity", {{-infinity, 0.5f}, {1.0f, 0.5f}}},
+        {"middle beyond the cycle", {{-2.0f, 0.5f}, {3.0f, 0.5f}}},
+        {"one breakpoint", {{0.2f, 0.5f}}},
+        {"no breakpoint", {}},
+    };
+    const float positions[] = {0.0f, 1.0e-7f, 0.3f, 0.5f, 0.77f, 1.0f, -0.5f, 1.5f, infinity, nan};
+    const auto bits = [](float value)
+    {
+        std::uint32_t word = 0;
+        std::memcpy(&word, &value, sizeof word);
+        return word;
+    };
+    constexpr int stem = 3;
+    for (const auto& [name, curve] : curves)
+    {
+        LineAutomation automation;
+        automation.flatten();
+        automation.curves[(size_t) stem] = curve;
+        automation.curvesChanged();
+        for (const float position : positions)
+        {
+            automation.beginBlock(true, position);
+            const float expected = evaluateAutomationLine(curve, position);
+            EXPECT_EQ(bits(automation.calculateEffectModulation(stem).first), bits(expected))
+                << name << " at " << position;
+        }
+    }
 }

@@ -4,6 +4,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <random>
 
 namespace
@@ -148,4 +152,43 @@ TEST(Filter, SettlesToExactSilenceOnlyOnceEveryStageIsBeyondAFloat)
     // A later sound starts exactly as from a fresh filter.
     auto fresh = makeFilter(0, 0.02, 0.6);
     EXPECT_EQ(filter.process(0.5), fresh.process(0.5));
+}
+
+TEST(Filter, CutoffAndResonanceTogetherLeaveTheFilterAsTheTwoSettersInTurn)
+{
+    // Settings as a line sets them block after block: standing, moving, below the cutoff floor (kept),
+    // NaN, and with the modulation moving in between. After every step the combined setter's filter and
+    // one set by setCutoff then setResonance give the same feedback and the same next output, bit for bit.
+    struct Step
+    {
+        double cutoff, resonance, modulation;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Step steps[] = {{0.4, 0.5, 0.0},  {0.4, 0.5, 0.0},   {0.4, 0.5, 0.3},    {0.4, 0.5, 0.3},
+                          {0.6, 0.5, 0.3},  {0.6, 0.9, -0.2},  {0.0005, 0.9, 0.1}, {0.0005, 0.9, 0.1},
+                          {0.6, 0.9, 0.1},  {0.6, nan, 0.1},   {0.6, nan, 0.1},    {0.2, 0.3, 0.05},
+                          {0.2, 0.3, 0.05}, {0.001, 0.3, 0.5}, {0.99, 0.01, 0.0}};
+    Filter together, inTurn;
+    double input = 0.25;
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        const auto& step = steps[i];
+        together.setCutoffAndResonance(step.cutoff, step.resonance);
+        inTurn.setCutoff(step.cutoff);
+        inTurn.setResonance(step.resonance);
+        together.setCutoffMod(step.modulation);
+        inTurn.setCutoffMod(step.modulation);
+        together.setCutoffAndResonance(step.cutoff, step.resonance);
+
+        const auto bits = [](double value)
+        {
+            std::uint64_t word = 0;
+            std::memcpy(&word, &value, sizeof word);
+            return word;
+        };
+        EXPECT_EQ(bits(together.getCutoff()), bits(inTurn.getCutoff())) << "step " << i;
+        EXPECT_EQ(bits(together.getFeedbackAmount()), bits(inTurn.getFeedbackAmount())) << "step " << i;
+        input = -input * 1.5;
+        EXPECT_EQ(bits(together.process(input)), bits(inTurn.process(input))) << "step " << i;
+    }
 }
