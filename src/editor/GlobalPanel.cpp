@@ -78,8 +78,6 @@ GlobalPanel::GlobalPanel(BramblewayAudioProcessor& processorToUse)
     styleGlobalButton(resetButton, "Reset All");
     styleGlobalButton(saveButton, "Save");
     styleGlobalButton(deleteButton, "Del.");
-    styleGlobalButton(previousButton, "<");
-    styleGlobalButton(nextButton, ">");
     shownSeed = processor.seed();
     styleGlobalButton(seedButton, shortSeed(shownSeed));
     seedButton.setTooltip(

@@ -53,7 +53,9 @@ public:
     FittedTextButton resetButton;
     juce::TextButton saveButton, deleteButton;
     // Step through the presets in the box's order, wrapping around, and load each.
-    juce::TextButton previousButton, nextButton;
+    // Arrows drawn as shapes: at the box's side there is no room for a text button's glyph and insets.
+    juce::ArrowButton previousButton{"Previous preset", 0.5f, juce::Colours::orange},
+        nextButton{"Next preset", 0.0f, juce::Colours::orange};
     // Shows the seed; a click draws a new one.
     juce::TextButton seedButton;
     PresetBox presetBox;
