@@ -347,10 +347,10 @@ void GlobalPanel::openNameDialog()
                                     if (result == 0 || panel == nullptr)
                                         return;
                                     auto* editor = dialog->getTextEditor("Preset");
-                                    auto* category = dialog->getComboBoxComponent("Category");
+                                    auto* chosen = dialog->getComboBoxComponent("Category");
                                     panel->saveAs(editor != nullptr ? editor->getText() : juce::String(),
-                                                  presets::storedCategory(category != nullptr
-                                                                              ? category->getText()
+                                                  presets::storedCategory(chosen != nullptr
+                                                                              ? chosen->getText()
                                                                               : juce::String()));
                                 }),
                             true);

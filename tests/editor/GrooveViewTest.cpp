@@ -242,7 +242,9 @@ TEST_F(EditorTest, TheMarksFollowTheLinesSwingAndTrigger)
             }
             auto& row = *editor->grids[line];
             if (c.mode != 0)
+            {
                 EXPECT_EQ(row.triggerMark.getText(), c.mode == 4 ? "hit" : "note") << what;
+            }
 
             // Drawn on the row, clear of its solo button.
             const auto image = row.createComponentSnapshot(row.getLocalBounds(), true, 1.0f);
@@ -306,19 +308,25 @@ TEST_F(EditorTest, NoControlOfEitherViewIsCutOrOverlapsAnotherAtEverySize)
                     const auto& [child, area] = shown[i];
                     EXPECT_TRUE(frame.contains(area)) << typeid(*child).name() << ", " << where;
                     for (size_t j = i + 1; j < shown.size(); ++j)
+                    {
                         // In the strip each "Rand" reaches a pixel into the knob above it, as it always
                         // has: there only the switch is held apart from the rest.
                         if (parent != &editor->allPanel || child == &editor->allPanel.rowViewSwitch ||
                             shown[j].first == &editor->allPanel.rowViewSwitch)
+                        {
                             EXPECT_FALSE(area.intersects(shown[j].second))
                                 << typeid(*child).name() << " and " << typeid(*shown[j].first).name() << ", "
                                 << where << ": " << area.toString() << ", " << shown[j].second.toString();
+                        }
+                    }
                     if (auto* title = dynamic_cast<juce::Label*>(child);
                         title != nullptr && parent == &editor->header)
+                    {
                         EXPECT_LE(
                             title->getFont().getStringWidthFloat(title->getText()),
                             (float) title->getBorderSize().subtractedFrom(title->getLocalBounds()).getWidth())
                             << title->getText() << ", " << where;
+                    }
                 }
             }
             // At the smallest size the groove controls stay large enough to read and to hit.
